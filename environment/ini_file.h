@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cratory {
+
+class IniFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The settings file. It keeps nothing but its path: every read asks the file
+// and every write goes to the file at once.
+//
+// Reading follows the usual initialisation-file rules: section and key names
+// match without regard to case, blanks and tabs around names and values do not
+// count, one pair of matching quotes around a value is dropped, and the first
+// of two equal sections or keys wins. Lines starting with ';' or '#' and lines
+// without '=' are no keys. Reads never fail.
+//
+// A write changes only the line it must, keeps every other byte, and replaces
+// the file atomically, so a crash can't leave it half written. A write that
+// fails throws IniFileError("Unable to write to <path>").
+class IniFile {
+ public:
+  explicit IniFile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& Path() const { return path_; }
+
+  std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
+  std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                           std::int32_t defaultValue) const;
+  bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+
+ private:
+  std::string path_;
+};
+
+// The rules on a file's contents, apart from the file itself (also for fuzzing).
+std::optional<std::string> FindIniValue(std::string_view content, std::string_view section,
+                                        std::string_view key);
+std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+}  // namespace cratory

@@ -1,0 +1,575 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/game.h"
+#include "engine/level_notation.h"
+#include "engine/texts.h"
+#include "tests/fake_host.h"
+
+namespace cratory {
+namespace {
+
+using testing::FakeStore;
+using testing::RecordingHost;
+using Log = std::vector<std::string>;
+
+std::vector<std::uint8_t> RecordFrom(const std::string& rows) {
+  std::string error;
+  const auto grid = ParseGrid(rows, &error);
+  EXPECT_TRUE(grid) << error;
+  const auto bytes = EncodeRecord(*grid);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Level 1 as built in, loaded, with the sound on.
+struct Level1 : ::testing::Test {
+  void SetUp() override {
+    game.State().SoundOn = true;
+    game.State().LevelNo = 1;
+    game.LoadLevel();
+    host.log.clear();
+  }
+  RecordingHost host;
+  Game game{host};
+  GameState& s = game.State();
+};
+
+TEST(CellCodes, KeeperCodeAndClearKeeper) {
+  EXPECT_EQ(KeeperCode(-1, 0, false), 51);
+  EXPECT_EQ(KeeperCode(0, -1, false), 53);
+  EXPECT_EQ(KeeperCode(0, 1, false), 55);
+  EXPECT_EQ(KeeperCode(1, 0, false), 57);
+  EXPECT_EQ(KeeperCode(-1, 0, true), 61);
+  EXPECT_EQ(KeeperCode(0, -1, true), 63);
+  EXPECT_EQ(KeeperCode(0, 1, true), 65);
+  EXPECT_EQ(KeeperCode(1, 0, true), 67);
+
+  const std::vector<std::pair<CellCode, CellCode>> cases = {
+      {51, 2}, {58, 2}, {61, 4}, {68, 4}, {3, 3}, {7, 7}, {50, 50}, {59, 59}, {60, 60}, {69, 69}};
+  for (const auto& [before, after] : cases) {
+    Board b;
+    b.Set(5, 5, before);
+    ClearKeeper(b, 5, 5);
+    EXPECT_EQ(b.At(5, 5), after) << before;
+  }
+  Board b;
+  ClearKeeper(b, 0, 0);  // beyond the edge: nothing to clear, nothing touched
+  EXPECT_EQ(b.At(0, 0), kWall);
+}
+
+TEST(Texts, StatusAndResultTexts) {
+  EXPECT_EQ(LevelText(7), "当前是第7关");
+  EXPECT_EQ(LevelText(100), "当前是第100关");
+  EXPECT_EQ(MoveText(0), "你的移动步数为0");
+  EXPECT_EQ(MoveText(12), "你的移动步数为12");
+  EXPECT_EQ(ResultMessage(0, 33, Outcome::Record), "最好步数:0  您的步数:33\r恭喜!你创造了记录!");
+  EXPECT_EQ(ResultMessage(33, 33, Outcome::Equal), "最好步数:33  您的步数:33\r好!你追平了记录!");
+  EXPECT_EQ(ResultMessage(-4, 35, Outcome::ShortOfRecord),
+            "最好步数:-4  您的步数:35\r完成!你还要多锻炼锻炼!");
+}
+
+// ---- Loading ----
+
+TEST(LoadLevel, Level1PlacesKeeperCountsBoxesAndShowsTexts) {
+  RecordingHost host;
+  Game game(host);
+  game.State().LevelNo = 1;
+  game.State().MoveCount = 9;
+  game.LoadLevel();
+  const GameState& s = game.State();
+  EXPECT_EQ(s.PlayerRow, 8);
+  EXPECT_EQ(s.PlayerCol, 9);
+  EXPECT_EQ(s.BoxesLeft, 4);
+  EXPECT_EQ(s.MoveCount, 0);
+  EXPECT_EQ(s.board.At(8, 9), 57);
+  EXPECT_EQ(host.log, (Log{"level 当前是第1关", "moves 你的移动步数为0"}));
+}
+
+TEST(LoadLevel, ClampsTheNumberIntoRange) {
+  FakeStore store;
+  const auto lo = RecordFrom(
+      "________________\n________________\n________________\n___####_________\n"
+      "___#@$.#________\n___#####________\n________________\n________________\n"
+      "________________\n________________\n________________\n________________\n"
+      "________________\n________________");
+  store.records["BOX1"] = lo;
+  store.records["BOX100"] = lo;
+  const std::vector<std::pair<int, int>> cases = {{0, 1}, {-5, 1}, {1, 1}, {100, 100}, {101, 100},
+                                                  {250, 100}, {INT32_MIN, 1}, {INT32_MAX, 100}};
+  for (const auto& [asked, loaded] : cases) {
+    RecordingHost host;
+    Game game(host, store);
+    game.State().LevelNo = asked;
+    game.LoadLevel();
+    EXPECT_EQ(game.State().LevelNo, loaded) << asked;
+    EXPECT_EQ(host.levelText, LevelText(loaded));
+  }
+}
+
+TEST(LoadLevel, BoxesOnTargetsDoNotCountAndTheLastKeeperWins) {
+  FakeStore store;
+  store.records["box1"] = RecordFrom(
+      "________________\n________________\n________________\n__############__\n"
+      "__#**********#__\n__#**********#__\n__#-$.-@-----#__\n__#-@--------#__\n"
+      "__############__\n________________\n________________\n________________\n"
+      "________________\n________________");
+  RecordingHost host;
+  Game game(host, store);
+  game.State().LevelNo = 1;
+  game.LoadLevel();
+  EXPECT_EQ(game.State().BoxesLeft, 1);
+  EXPECT_EQ(game.State().PlayerRow, 8);
+  EXPECT_EQ(game.State().PlayerCol, 5);
+}
+
+TEST(LoadLevel, OverwritesEveryCell) {
+  RecordingHost host;
+  Game game(host);
+  game.State().board.Fill(99);
+  game.State().LevelNo = 1;
+  game.LoadLevel();
+  EXPECT_EQ(game.State().board.Count(99), 0);
+  EXPECT_EQ(game.State().board.Count(kOutside), 224 - 40);  // level 1 has 40 inner cells
+}
+
+TEST(LoadLevel, MissingOrMalformedRecordFailsAndLeavesBoardAndTexts) {
+  FakeStore store;
+  store.records["BOX3"] = std::vector<std::uint8_t>(895, 0);
+  struct Case {
+    int level;
+    std::string error;
+  };
+  for (const Case& c : {Case{7, "Resource box7 not found"},
+                        Case{3, "Level record box3 is 895 bytes long instead of 896"}}) {
+    RecordingHost host;
+    Game game(host, store);
+    GameState& s = game.State();
+    s.board.Fill(kFloor);
+    s.LevelNo = c.level;
+    s.MoveCount = 5;
+    s.BoxesLeft = 2;
+    try {
+      game.LoadLevel();
+      FAIL() << "no error for level " << c.level;
+    } catch (const LevelError& e) {
+      EXPECT_EQ(e.what(), c.error);
+    }
+    EXPECT_EQ(s.MoveCount, 0);
+    EXPECT_EQ(s.BoxesLeft, 0);
+    EXPECT_EQ(s.board.Count(kFloor), 224);
+    EXPECT_TRUE(host.log.empty());
+  }
+}
+
+// ---- Moves ----
+
+struct MoveCase {
+  CellCode t, beyond;
+  MoveOutcome outcome;
+  CellCode tAfter, beyondAfter;
+  int boxesDelta;
+  const char* cue;
+};
+
+TEST(TryMove, OutcomeTable) {
+  const std::vector<MoveCase> cases = {
+      {kFloor, kWall, MoveOutcome::Walked, 55, kWall, 0, "move"},
+      {kTarget, kWall, MoveOutcome::Walked, 65, kWall, 0, "move"},
+      {kBoxOnFloor, kFloor, MoveOutcome::Pushed, 55, kBoxOnFloor, 0, "pushbox"},
+      {kBoxOnFloor, kTarget, MoveOutcome::Pushed, 55, kBoxOnTarget, -1, "pushbox"},
+      {kBoxOnTarget, kFloor, MoveOutcome::Pushed, 65, kBoxOnFloor, +1, "pushbox"},
+      {kBoxOnTarget, kTarget, MoveOutcome::Pushed, 65, kBoxOnTarget, 0, "pushbox"},
+  };
+  std::vector<MoveCase> blocked;
+  for (CellCode box : {kBoxOnFloor, kBoxOnTarget}) {
+    for (CellCode b : {0, 1, 3, 7, 51, 57, 67, 5, 50, -1}) {
+      blocked.push_back({box, b, MoveOutcome::Blocked, box, b, 0, "nomove"});
+    }
+  }
+  for (CellCode t : {0, 1, 51, 58, 61, 68, 5, 6, 50, 59, 60, 69, -1}) {
+    blocked.push_back({t, kFloor, MoveOutcome::Blocked, t, kFloor, 0, "nomove"});
+  }
+  auto all = cases;
+  all.insert(all.end(), blocked.begin(), blocked.end());
+
+  for (const MoveCase& c : all) {
+    SCOPED_TRACE(::testing::Message() << "T=" << c.t << " B=" << c.beyond);
+    for (bool keeperOnTarget : {false, true}) {
+      RecordingHost host;
+      Game game(host);
+      GameState& s = game.State();
+      s.SoundOn = true;
+      s.board.Fill(kFloor);
+      s.board.Set(13, 13, kBoxOnFloor);  // a loose box elsewhere keeps the level unsolved
+      s.PlayerRow = 7;
+      s.PlayerCol = 7;
+      s.board.Set(7, 7, keeperOnTarget ? 63 : 53);
+      s.board.Set(7, 8, c.t);
+      s.board.Set(7, 9, c.beyond);
+      s.BoxesLeft = s.board.Count(kBoxOnFloor);
+      s.MoveCount = 3;
+      s.PrevRow = 6;
+      s.PrevCol = 7;
+      const GameState before = s;
+
+      game.KeyDown(Key::Right);
+      EXPECT_EQ(host.log.front(), std::string("cue ") + c.cue);
+      if (c.outcome == MoveOutcome::Blocked) {
+        EXPECT_EQ(host.log.size(), 1u);
+        EXPECT_EQ(s.board, before.board);
+        EXPECT_EQ(s.MoveCount, 3);
+        EXPECT_EQ(s.PrevRow, 6);
+        EXPECT_EQ(s.PlayerCol, 7);
+        continue;
+      }
+      EXPECT_EQ(s.board.At(7, 8), c.tAfter);
+      EXPECT_EQ(s.board.At(7, 9), c.beyondAfter);
+      EXPECT_EQ(s.board.At(7, 7), keeperOnTarget ? kTarget : kFloor);
+      EXPECT_EQ(s.BoxesLeft, before.BoxesLeft + c.boxesDelta);
+      EXPECT_EQ(s.LastMovePushed, c.outcome == MoveOutcome::Pushed);
+      EXPECT_EQ(s.PrevRow, 7);
+      EXPECT_EQ(s.PrevCol, 7);
+      EXPECT_EQ(s.PlayerCol, 8);
+      EXPECT_EQ(s.MoveCount, 4);
+    }
+  }
+}
+
+TEST(TryMove, CellsBeyondTheEdgeAreWalls) {
+  RecordingHost host;
+  Game game(host);
+  GameState& s = game.State();
+  s.board.Fill(kFloor);
+  s.board.Set(1, 2, kBoxOnFloor);
+  s.board.Set(1, 1, 57);
+  s.PlayerRow = 1;
+  s.PlayerCol = 1;
+  EXPECT_EQ(game.TryMove(-1, 0), MoveOutcome::Blocked);
+  EXPECT_EQ(game.TryMove(0, -1), MoveOutcome::Blocked);
+  s.board.Set(1, 15, 57);
+  s.board.Set(1, 16, kBoxOnFloor);
+  s.PlayerCol = 15;
+  EXPECT_EQ(game.TryMove(0, 1), MoveOutcome::Blocked);  // the box would leave the board
+}
+
+TEST_F(Level1, FourDirectionsFromTheStart) {
+  // Up: a walk.
+  game.KeyDown(Key::Up);
+  EXPECT_EQ(s.board.At(7, 9), 51);
+  EXPECT_EQ(s.board.At(8, 9), kFloor);
+  EXPECT_EQ(s.PrevRow, 8);
+  EXPECT_EQ(s.PrevCol, 9);
+  EXPECT_EQ(s.PlayerRow, 7);
+  EXPECT_EQ(s.MoveCount, 1);
+  EXPECT_FALSE(s.LastMovePushed);
+  // The cue sounds before the board is drawn again.
+  EXPECT_EQ(host.log, (Log{"cue move", "undo on", "moves 你的移动步数为1", "draw"}));
+
+  // Left, from the start: a push onto floor.
+  s.LevelNo = 1;
+  game.LoadLevel();
+  game.KeyDown(Key::Left);
+  EXPECT_EQ(s.board.At(8, 7), kBoxOnFloor);
+  EXPECT_EQ(s.board.At(8, 8), 53);
+  EXPECT_EQ(s.board.At(8, 9), kFloor);
+  EXPECT_EQ(s.BoxesLeft, 4);
+  EXPECT_TRUE(s.LastMovePushed);
+
+  // Down, from the start: a push onto a target.
+  game.LoadLevel();
+  host.log.clear();
+  game.KeyDown(Key::Down);
+  EXPECT_EQ(s.board.At(10, 9), kBoxOnTarget);
+  EXPECT_EQ(s.board.At(9, 9), 57);
+  EXPECT_EQ(s.BoxesLeft, 3);
+  EXPECT_EQ(host.log.front(), "cue pushbox");
+
+  // Right, from the start: a wall.
+  game.LoadLevel();
+  host.log.clear();
+  host.undoEnabled = false;
+  game.KeyDown(Key::Right);
+  EXPECT_EQ(host.log, (Log{"cue nomove"}));
+  EXPECT_EQ(s.MoveCount, 0);
+  EXPECT_FALSE(host.undoEnabled);
+}
+
+TEST_F(Level1, OtherKeysOnlySoundAndSilenceWhenOff) {
+  const GameState before = s;
+  game.KeyDown(Key::Other);
+  EXPECT_EQ(host.log, (Log{"cue nomove"}));
+  EXPECT_EQ(s.board, before.board);
+
+  s.SoundOn = false;
+  host.log.clear();
+  game.KeyDown(Key::Other);
+  game.KeyDown(Key::Right);
+  game.KeyDown(Key::Up);
+  game.Undo();
+  game.Restart();
+  EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                          [](const std::string& l) { return l.rfind("cue", 0) == 0; }),
+            0);
+}
+
+TEST(TryMove, KeeperOnATargetLeavesItBehind) {
+  RecordingHost host;
+  Game game(host);
+  GameState& s = game.State();
+  s.board.Fill(kFloor);
+  s.board.Set(13, 13, kBoxOnFloor);  // a loose box elsewhere keeps the level unsolved
+  s.BoxesLeft = 1;
+  s.board.Set(5, 5, 57);
+  s.board.Set(5, 6, kTarget);
+  s.PlayerRow = 5;
+  s.PlayerCol = 5;
+  game.KeyDown(Key::Right);
+  EXPECT_EQ(s.board.At(5, 6), 65);
+  game.KeyDown(Key::Up);
+  EXPECT_EQ(s.board.At(4, 6), 51);
+  EXPECT_EQ(s.board.At(5, 6), kTarget);
+}
+
+// ---- Undo ----
+
+TEST_F(Level1, UndoTakesBackWalksAndPushes) {
+  struct Case {
+    Key key;
+    std::vector<std::pair<std::pair<int, int>, CellCode>> after;
+  };
+  const std::vector<Case> cases = {
+      {Key::Up, {{{7, 9}, kFloor}, {{8, 9}, 57}}},
+      {Key::Left, {{{8, 9}, 57}, {{8, 8}, kBoxOnFloor}, {{8, 7}, kFloor}}},
+      {Key::Down, {{{8, 9}, 57}, {{9, 9}, kBoxOnFloor}, {{10, 9}, kTarget}}},
+  };
+  for (const Case& c : cases) {
+    s.LevelNo = 1;
+    game.LoadLevel();
+    const Board start = s.board;
+    game.KeyDown(c.key);
+    host.log.clear();
+    game.Undo();
+    EXPECT_EQ(host.log, (Log{"cue backbox", "moves 你的移动步数为0", "draw", "undo off"}));
+    for (const auto& [cell, code] : c.after) {
+      EXPECT_EQ(s.board.At(cell.first, cell.second), code);
+    }
+    EXPECT_EQ(s.board, start);
+    EXPECT_EQ(s.PlayerRow, 8);
+    EXPECT_EQ(s.PlayerCol, 9);
+    EXPECT_EQ(s.BoxesLeft, 4);
+    EXPECT_EQ(s.MoveCount, 0);
+    EXPECT_EQ(s.PrevRow, 0);
+    EXPECT_FALSE(host.undoEnabled);
+  }
+}
+
+TEST_F(Level1, UndoFacesDownAndNeedsARecord) {
+  game.KeyDown(Key::Up);
+  game.KeyDown(Key::Left);  // refused: the keeper keeps facing up
+  EXPECT_EQ(s.board.At(7, 9), 51);
+  game.Undo();
+  EXPECT_EQ(s.board.At(8, 9), 57);
+  host.log.clear();
+  game.Undo();  // no record: the button is off and nothing happens
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(s.MoveCount, 0);
+
+  // Move, undo, move, undo ends where it began.
+  game.KeyDown(Key::Up);
+  game.Undo();
+  game.KeyDown(Key::Left);
+  game.Undo();
+  EXPECT_EQ(s.MoveCount, 0);
+  EXPECT_EQ(s.BoxesLeft, 4);
+}
+
+TEST(Undo, PushOffATargetAndWalkOffATarget) {
+  RecordingHost host;
+  Game game(host);
+  GameState& s = game.State();
+  s.board.Fill(kFloor);
+  s.board.Set(13, 13, kBoxOnFloor);  // a loose box elsewhere keeps the level unsolved
+  s.BoxesLeft = 1;
+  s.board.Set(5, 5, 57);
+  s.board.Set(5, 6, kBoxOnTarget);
+  s.board.Set(5, 7, kTarget);
+  s.PlayerRow = 5;
+  s.PlayerCol = 5;
+  const Board start = s.board;
+  game.KeyDown(Key::Right);  // box from one target to the other, keeper onto a target
+  EXPECT_EQ(s.board.At(5, 6), 65);
+  game.Undo();
+  EXPECT_EQ(s.board, start);
+
+  s.board.Set(5, 5, 67);  // keeper facing down on a target
+  s.board.Set(5, 6, kFloor);
+  game.KeyDown(Key::Right);
+  EXPECT_EQ(s.board.At(5, 5), kTarget);
+  game.Undo();
+  EXPECT_EQ(s.board.At(5, 5), 67);
+  EXPECT_EQ(s.board.At(5, 6), kFloor);
+}
+
+// ---- Completion ----
+
+const char* const kSolution = "DuLLrUUdrR";
+
+void Play(Game& game, std::string_view keys) {
+  for (char c : keys) {
+    switch (c) {
+      case 'l':
+      case 'L':
+        game.KeyDown(Key::Left);
+        break;
+      case 'r':
+      case 'R':
+        game.KeyDown(Key::Right);
+        break;
+      case 'u':
+      case 'U':
+        game.KeyDown(Key::Up);
+        break;
+      case 'd':
+      case 'D':
+        game.KeyDown(Key::Down);
+        break;
+      case '-':
+        game.Undo();
+        break;
+      default:
+        game.KeyDown(Key::Other);
+    }
+  }
+}
+
+// Levels 1 and 2 served by a fake store, so completion works whatever the
+// built-in set holds.
+struct Completion : ::testing::Test {
+  void SetUp() override {
+    std::vector<std::uint8_t> level1(BuiltinLevels().Find("BBK", "BOX1")->begin(),
+                                     BuiltinLevels().Find("BBK", "BOX1")->end());
+    store.records["BOX1"] = level1;
+    store.records["BOX2"] = level1;
+    store.records["BOX100"] = level1;
+    s.SoundOn = true;
+    s.LevelNo = 1;
+    game.LoadLevel();
+    host.log.clear();
+  }
+  FakeStore store;
+  RecordingHost host;
+  Game game{host, store};
+  GameState& s = game.State();
+};
+
+TEST_F(Completion, EffectsComeInOrder) {
+  Play(game, "DuLLrUUdr");
+  host.log.clear();
+  Play(game, "R");
+  EXPECT_EQ(host.log, (Log{"cue pushbox", "undo on", "moves 你的移动步数为10", "draw", "cue over",
+                           "read box1", "write box1=10", "message", "moves 你的移动步数为0",
+                           "undo off", "level 当前是第2关", "moves 你的移动步数为0", "draw"}));
+  EXPECT_EQ(host.messages, (Log{"最好步数:0  您的步数:10\r恭喜!你创造了记录!"}));
+  EXPECT_EQ(s.LevelNo, 2);
+  EXPECT_EQ(s.PrevRow, 0);
+  EXPECT_EQ(s.MoveCount, 0);
+  EXPECT_EQ(s.BoxesLeft, 4);
+}
+
+TEST_F(Completion, BestCountOutcomes) {
+  struct Case {
+    std::optional<std::int32_t> stored;
+    std::string keys;
+    std::string message;
+    std::int32_t storedAfter;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, kSolution, "最好步数:0  您的步数:10\r恭喜!你创造了记录!", 10},
+      {0, kSolution, "最好步数:0  您的步数:10\r恭喜!你创造了记录!", 10},
+      {10, kSolution, "最好步数:10  您的步数:10\r好!你追平了记录!", 10},
+      {12, kSolution, "最好步数:12  您的步数:10\r恭喜!你创造了记录!", 10},
+      {8, kSolution, "最好步数:8  您的步数:10\r完成!你还要多锻炼锻炼!", 8},
+      {-3, kSolution, "最好步数:-3  您的步数:10\r完成!你还要多锻炼锻炼!", -3},
+      {INT32_MIN, kSolution, "最好步数:-2147483648  您的步数:10\r完成!你还要多锻炼锻炼!", INT32_MIN},
+      // Eleven moves, one taken back: the count is ten.
+      {std::nullopt, "Duu-LLrUUdrR", "最好步数:0  您的步数:10\r恭喜!你创造了记录!", 10},
+  };
+  for (const Case& c : cases) {
+    host.best.clear();
+    if (c.stored) host.best["box1"] = *c.stored;
+    s.LevelNo = 1;
+    game.LoadLevel();
+    host.messages.clear();
+    host.log.clear();
+    Play(game, c.keys);
+    EXPECT_EQ(host.messages, (Log{c.message})) << c.keys;
+    EXPECT_EQ(host.best["box1"], c.storedAfter);
+    const bool wrote = std::find(host.log.begin(), host.log.end(),
+                                 "write box1=" + std::to_string(c.storedAfter)) != host.log.end();
+    EXPECT_EQ(wrote, !c.stored || *c.stored != c.storedAfter);
+  }
+}
+
+TEST_F(Completion, RefusedWriteLeavesTheSolvedLevel) {
+  Play(game, "DuLLrUUdr");
+  host.failWrites = true;
+  EXPECT_THROW(game.KeyDown(Key::Right), std::runtime_error);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(s.LevelNo, 1);
+  EXPECT_EQ(s.MoveCount, 10);
+  EXPECT_EQ(s.BoxesLeft, 0);
+  EXPECT_NE(s.PrevRow, 0);
+  EXPECT_TRUE(host.undoEnabled);
+  // The solving move can still be taken back and made again.
+  game.Undo();
+  EXPECT_EQ(s.BoxesLeft, 1);
+  host.failWrites = false;
+  game.KeyDown(Key::Right);
+  EXPECT_EQ(s.LevelNo, 2);
+  EXPECT_EQ(host.best["box1"], 10);
+}
+
+TEST_F(Completion, LastLevelIsPlayedAgain) {
+  s.LevelNo = 100;
+  game.LoadLevel();
+  Play(game, kSolution);
+  EXPECT_EQ(s.LevelNo, 100);
+  EXPECT_EQ(host.levelText, "当前是第100关");
+}
+
+// ---- Commands ----
+
+TEST_F(Level1, RestartAndChooseLevel) {
+  game.KeyDown(Key::Down);
+  host.log.clear();
+  game.Restart();
+  EXPECT_EQ(host.log, (Log{"cue retry", "moves 你的移动步数为0", "undo off", "level 当前是第1关",
+                           "moves 你的移动步数为0", "draw"}));
+  EXPECT_EQ(s.BoxesLeft, 4);
+  EXPECT_EQ(s.board.At(9, 9), kBoxOnFloor);
+
+  game.KeyDown(Key::Up);
+  host.log.clear();
+  game.ChooseLevel(1);  // the level in play: nothing at all
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(s.MoveCount, 1);
+}
+
+TEST(Start, ClearsDrawsLoadsAndShowsTextsWithoutACue) {
+  RecordingHost host;
+  Game game(host);
+  game.ClearBoard();
+  EXPECT_EQ(game.State().board.Count(kOutside), 224);
+  game.Start(-3, true);
+  EXPECT_EQ(host.log, (Log{"draw", "level 当前是第1关", "moves 你的移动步数为0", "draw",
+                           "level 当前是第1关", "moves 你的移动步数为0"}));
+  EXPECT_TRUE(game.State().SoundOn);
+  EXPECT_EQ(game.State().PlayerRow, 8);
+}
+
+}  // namespace
+}  // namespace cratory

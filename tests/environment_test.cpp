@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "environment/app_dir.h"
+#include "environment/version.h"
+
+namespace cratory {
+namespace {
+
+TEST(StampVersion, ReplacesEveryMarkerInEitherCase) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"(Ver $V$)", "(Ver 3.0.7)"},
+      {"Cratory V$V$", "Cratory V3.0.7"},
+      {"no marker", "no marker"},
+      {"$v$ and $V$", "3.0.7 and 3.0.7"},
+      {"$V$$V$", "3.0.73.0.7"},
+      {"$V", "$V"},
+      {"$$V$$", "$3.0.7$"},
+      {"版本$V$", "版本3.0.7"},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(StampVersion(in, kVersionText), out) << in;
+  // Inserted text is not searched again.
+  EXPECT_EQ(StampVersion("$V$", "$V$"), "$V$");
+}
+
+TEST(AppDir, StripsOnlyTheTrailingSeparator) {
+  EXPECT_EQ(AppDirFrom("/"), "");
+  EXPECT_EQ(AppDirFrom("/home/player/games"), "/home/player/games");
+  EXPECT_EQ(AppDirFrom("/home/player/games/"), "/home/player/games");
+  // A folder name may end in a blank on this system; it stays whole.
+  EXPECT_EQ(AppDirFrom("/tmp/odd name "), "/tmp/odd name ");
+  EXPECT_EQ(AppPath("", "Cratory.ini"), "/Cratory.ini");
+  EXPECT_EQ(AppPath("/games", "sound/move.wav"), "/games/sound/move.wav");
+}
+
+}  // namespace
+}  // namespace cratory

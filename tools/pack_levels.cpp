@@ -1,0 +1,92 @@
+// Turns the readable level file into the records compiled into the game.
+// Usage: cratory-pack-levels LEVELS.txt OUT.h OUT.cpp
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/level_notation.h"
+
+namespace {
+
+bool WriteIfChanged(const std::string& path, const std::string& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    std::ostringstream old;
+    old << in.rdbuf();
+    if (old.str() == content) return true;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: cratory-pack-levels LEVELS.txt OUT.h OUT.cpp\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << argv[1] << ": cannot read\n";
+    return 1;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  const auto levels = cratory::ParseLevelFile(text.str(), &error);
+  if (!levels) {
+    std::cerr << argv[1] << ": " << error << "\n";
+    return 1;
+  }
+  std::set<std::string> names;
+  for (const auto& level : *levels) {
+    std::string upper;
+    for (char c : level.name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!names.insert(upper).second) {
+      std::cerr << argv[1] << ": level " << level.name << " appears twice\n";
+      return 1;
+    }
+  }
+
+  const std::string header =
+      "// Generated from resources/levels by cratory-pack-levels; do not edit.\n"
+      "#pragma once\n#include <cstddef>\n"
+      "namespace cratory::generated {\n"
+      "struct EmbeddedRecord {\n  const char* type;\n  const char* name;\n"
+      "  const unsigned char* bytes;\n  std::size_t size;\n};\n"
+      "extern const EmbeddedRecord kLevelRecords[];\n"
+      "extern const std::size_t kLevelRecordCount;\n"
+      "}  // namespace cratory::generated\n";
+
+  std::ostringstream src;
+  src << "// Generated from resources/levels by cratory-pack-levels; do not edit.\n"
+      << "#include \"levels_data.h\"\nnamespace cratory::generated {\nnamespace {\n";
+  for (std::size_t i = 0; i < levels->size(); ++i) {
+    const auto bytes = cratory::EncodeRecord((*levels)[i].grid);
+    src << "const unsigned char kBytes" << i << "[] = {";
+    for (std::size_t b = 0; b < bytes.size(); ++b) {
+      src << (b % 32 == 0 ? "\n" : "") << static_cast<int>(bytes[b]) << ",";
+    }
+    src << "};\n";
+  }
+  src << "}  // namespace\nconst EmbeddedRecord kLevelRecords[] = {\n";
+  for (std::size_t i = 0; i < levels->size(); ++i) {
+    src << "  {\"BBK\", \"" << (*levels)[i].name << "\", kBytes" << i << ", sizeof kBytes" << i
+        << "},\n";
+  }
+  if (levels->empty()) src << "  {\"\", \"\", nullptr, 0},\n";
+  src << "};\nconst std::size_t kLevelRecordCount = " << levels->size()
+      << ";\n}  // namespace cratory::generated\n";
+
+  if (!WriteIfChanged(argv[2], header) || !WriteIfChanged(argv[3], src.str())) {
+    std::cerr << "cannot write the generated sources\n";
+    return 1;
+  }
+  return 0;
+}

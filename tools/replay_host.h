@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/game.h"
+
+namespace cratory {
+
+// A host without a window: it records what the game would show and sound,
+// and keeps best counts in memory for one run.
+class ReplayHost final : public GameHost {
+ public:
+  void PlayCue(Cue cue) override { cues.emplace_back(CueName(cue)); }
+  void ShowLevelText(const std::string& text) override { levelText = text; }
+  void ShowMoveText(const std::string& text) override { moveText = text; }
+  void SetUndoEnabled(bool enabled) override { undoEnabled = enabled; }
+  void DrawBoard() override {}
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  std::int32_t ReadBestCount(const std::string& key) override {
+    const auto it = best.find(key);
+    return it == best.end() ? 0 : it->second;
+  }
+  void WriteBestCount(const std::string& key, std::int32_t count) override { best[key] = count; }
+
+  std::vector<std::string> cues;
+  std::vector<std::string> messages;
+  std::vector<std::string> errors;  // what the error report would have shown
+  std::string levelText;
+  std::string moveText;
+  bool undoEnabled = false;
+  std::map<std::string, std::int32_t> best;
+};
+
+// One key of a replay; errors propagate as they do out of an event handler.
+void ReplayKey(Game& game, ReplayHost& host, char key);
+
+// Plays KEYS: l u r d (either case) are the arrow keys, '-' clicks the undo
+// button (ignored while it is disabled), anything else is another key.
+void ReplayKeys(Game& game, ReplayHost& host, std::string_view keys);
+
+// The state after a replay as one JSON object.
+std::string ReplayJson(const Game& game, const ReplayHost& host);
+
+}  // namespace cratory
