@@ -28,7 +28,9 @@ inline constexpr bool IsKeeperOnFloor(CellCode c) {
 inline constexpr bool IsKeeperOnTarget(CellCode c) {
   return c >= kKeeperOnTargetFirst && c <= kKeeperOnTargetLast;
 }
-inline constexpr bool IsKeeper(CellCode c) { return IsKeeperOnFloor(c) || IsKeeperOnTarget(c); }
+inline constexpr bool IsKeeper(CellCode c) {
+  return IsKeeperOnFloor(c) || IsKeeperOnTarget(c);
+}
 
 // The code of a keeper that has just moved by (dRow, dCol): always frame 1,
 // facing the way of the move.

@@ -16,7 +16,9 @@ namespace cratory {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -211,8 +213,8 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   struct stat existing {};
   const bool exists = ::stat(path_.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) throw IniFileError(failure);
-  const std::string content = SetIniValue(exists ? ReadWholeFile(path_) : std::string(), section,
-                                          key, value);
+  const std::string content =
+      SetIniValue(exists ? ReadWholeFile(path_) : std::string(), section, key, value);
 
   // Write a sibling file and rename it over the old one: the file is always
   // either wholly old or wholly new.
@@ -220,14 +222,18 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw IniFileError(failure);
   bool ok = true;
-  if (exists) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-  else ok = ::fchmod(fd, 0644) == 0;
+  if (exists)
+    ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+  else
+    ok = ::fchmod(fd, 0644) == 0;
   std::size_t done = 0;
   while (ok && done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

@@ -8,7 +8,7 @@ packages=(
   clang clang-format libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libsdl2-mixer-dev
+  libsdl2-mixer-dev libasound2-dev
   fonts-wqy-microhei
   xvfb xauth openbox xdotool imagemagick x11-utils
   pulseaudio pulseaudio-utils sox

@@ -98,8 +98,9 @@ TEST(LoadLevel, ClampsTheNumberIntoRange) {
       "________________\n________________");
   store.records["BOX1"] = lo;
   store.records["BOX100"] = lo;
-  const std::vector<std::pair<int, int>> cases = {{0, 1}, {-5, 1}, {1, 1}, {100, 100}, {101, 100},
-                                                  {250, 100}, {INT32_MIN, 1}, {INT32_MAX, 100}};
+  const std::vector<std::pair<int, int>> cases = {{0, 1},         {-5, 1},         {1, 1},
+                                                  {100, 100},     {101, 100},      {250, 100},
+                                                  {INT32_MIN, 1}, {INT32_MAX, 100}};
   for (const auto& [asked, loaded] : cases) {
     RecordingHost host;
     Game game(host, store);
@@ -494,7 +495,8 @@ TEST_F(Completion, BestCountOutcomes) {
       {12, kSolution, "最好步数:12  您的步数:10\r恭喜!你创造了记录!", 10},
       {8, kSolution, "最好步数:8  您的步数:10\r完成!你还要多锻炼锻炼!", 8},
       {-3, kSolution, "最好步数:-3  您的步数:10\r完成!你还要多锻炼锻炼!", -3},
-      {INT32_MIN, kSolution, "最好步数:-2147483648  您的步数:10\r完成!你还要多锻炼锻炼!", INT32_MIN},
+      {INT32_MIN, kSolution, "最好步数:-2147483648  您的步数:10\r完成!你还要多锻炼锻炼!",
+       INT32_MIN},
       // Eleven moves, one taken back: the count is ten.
       {std::nullopt, "Duu-LLrUUdrR", "最好步数:0  您的步数:10\r恭喜!你创造了记录!", 10},
   };

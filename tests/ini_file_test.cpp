@@ -76,9 +76,13 @@ TEST(ParseInteger, ValueForms) {
       {"5 5", std::nullopt},
       {"--5", std::nullopt},
       {"$-5", std::nullopt},
-      {std::string("1\0" "2", 3), std::nullopt},
+      {std::string("1\0"
+                   "2",
+                   3),
+       std::nullopt},
   };
-  for (const auto& [text, value] : cases) EXPECT_EQ(ParseInteger(text), value) << "'" << text << "'";
+  for (const auto& [text, value] : cases)
+    EXPECT_EQ(ParseInteger(text), value) << "'" << text << "'";
 }
 
 TEST(IniFile, ReadsHandEditedFiles) {
@@ -104,7 +108,10 @@ TEST(IniFile, ReadsHandEditedFiles) {
       {"[score]\nlastscore=5 ; comment\n", "score", "lastscore", -1},
       {"[box]\nbox10=4\nbox1=8\n", "box", "box1", 8},
       {"[score\nlastscore=6\n", "score", "lastscore", 6},
-      {std::string("[score]\nlastscore=1\0" "2\n", 22), "score", "lastscore", -1},
+      {std::string("[score]\nlastscore=1\0"
+                   "2\n",
+                   22),
+       "score", "lastscore", -1},
       {"[score]\nlastscore=" + std::string(100000, '9') + "\n", "score", "lastscore", -1},
       {"\xff\xfe\x00\x01garbage\n\x80\x81", "score", "lastscore", -1},
       {"[score]\nlastscore=4", "score", "lastscore", 4},
@@ -131,9 +138,9 @@ TEST(IniFile, ReadsNeverFail) {
 
 TEST(IniFile, ReadBoolFollowsIntegers) {
   const std::vector<std::tuple<std::string, bool, bool>> cases = {
-      {"0", true, false}, {"1", true, true},  {"2", false, true},  {"-1", false, true},
-      {"", true, true},   {"", false, false}, {"yes", true, true}, {"yes", false, false},
-      {"$0", true, false},
+      {"0", true, false},  {"1", true, true},     {"2", false, true},
+      {"-1", false, true}, {"", true, true},      {"", false, false},
+      {"yes", true, true}, {"yes", false, false}, {"$0", true, false},
   };
   TempDir dir;
   for (const auto& [value, def, expected] : cases) {

@@ -50,8 +50,8 @@ TEST(Property, RandomPlayKeepsInvariants) {
       }
       host.log.clear();
       if (::testing::Test::HasFailure()) return;
-      ExpectInvariants(game.State(), "level " + std::to_string(level) + " step " +
-                                         std::to_string(step));
+      ExpectInvariants(game.State(),
+                       "level " + std::to_string(level) + " step " + std::to_string(step));
     }
   }
 }

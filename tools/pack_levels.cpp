@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   std::set<std::string> names;
   for (const auto& level : *levels) {
     std::string upper;
-    for (char c : level.name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : level.name)
+      upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!names.insert(upper).second) {
       std::cerr << argv[1] << ": level " << level.name << " appears twice\n";
       return 1;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace cratory {
+
+// An underlined link that opens its address when clicked and, once the
+// address has been opened, shows its visited colour.
+class UrlLabel final : public QLabel {
+ public:
+  UrlLabel(const QString& caption, const QUrl& link, QWidget* parent);
+  const QUrl& Link() const { return link_; }
+  bool Visited() const { return visited_; }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void SetColour(const QColor& colour);
+  QUrl link_;
+  bool visited_ = false;
+};
+
+class TFormAbout final : public QDialog {
+ public:
+  explicit TFormAbout(QWidget* parent);
+
+  QLabel* Label5 = nullptr;
+  UrlLabel* RzURLLabel4 = nullptr;
+  QLabel* Label6 = nullptr;
+  UrlLabel* RzURLLabel1 = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QPushButton* Button1 = nullptr;
+
+  void Button1Click();
+};
+
+inline constexpr const char* kHomePage = "https://cratory.example.org/";
+inline constexpr const char* kMailAddress = "cratory@example.org";
+
+}  // namespace cratory

@@ -1,0 +1,358 @@
+#include "ui/UnitFormMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QUrl>
+#include <exception>
+
+#include "environment/app_dir.h"
+#include "environment/error_text.h"
+#include "environment/version.h"
+#include "ui/UnitFormAbout.h"
+#include "ui/UnitFormHelp.h"
+#include "ui/UnitFormSelect.h"
+#include "ui/fonts.h"
+
+namespace cratory {
+
+namespace {
+
+constexpr const char* kUpdateUrl = "https://cratory.example.org/cratory.html";
+constexpr const char* kCaption = "Cratory V$V$";
+constexpr int kToolBarHeight = 44;
+constexpr int kStripHeight = 50;
+constexpr int kStatusHeight = 19;
+constexpr int kClientHeight = kToolBarHeight + kBoardHeight + kStripHeight + kStatusHeight;  // 533
+
+std::string Utf8(const QString& s) {
+  return s.toStdString();
+}
+
+}  // namespace
+
+QString ApplicationTitle() {
+  return QString::fromStdString(cratory::ApplicationTitle(
+      Utf8(QFileInfo(QCoreApplication::applicationFilePath()).fileName())));
+}
+
+void ShowErrorReport(QWidget* owner, const std::string& message) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
+                  QString::fromStdString(ErrorReportText(message)), QMessageBox::Ok, owner);
+  box.exec();
+}
+
+bool RunHandler(QWidget* owner, const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    ShowErrorReport(owner, e.what());
+  } catch (...) {
+    ShowErrorReport(owner, "Unknown error");
+  }
+  return false;
+}
+
+BoardView::BoardView(QWidget* parent) : QWidget(parent), picture_(MakeBoardPicture()) {
+  setFixedSize(kBoardWidth, kBoardHeight);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void BoardView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // On a high-density screen the picture is scaled up without smoothing, so
+  // the pixel art stays crisp.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QRect(0, 0, kBoardWidth, kBoardHeight), picture_);
+}
+
+TFormMain::TFormMain(std::unique_ptr<SoundOutput> sound, QWidget* parent)
+    : QMainWindow(parent), sprites_(SpriteSet::Builtin()), sound_(std::move(sound)) {
+  if (!sound_) sound_ = MakeMixerSound([] { QApplication::beep(); });
+
+  setObjectName("FormMain");
+  setWindowTitle(kCaption);
+  setWindowIcon(QIcon(":/images/mainicon.png"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(MainWindowFont());
+
+  BuildToolBar();
+
+  // The window's own colour, black, shows in the strip below the board.
+  auto* central = new QWidget(this);
+  central->setObjectName("Client");
+  QPalette black = central->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  central->setPalette(black);
+  central->setAutoFillBackground(true);
+  central->setFixedSize(kBoardWidth, kBoardHeight + kStripHeight);
+  bkground = new BoardView(central);
+  bkground->setObjectName("bkground");
+  bkground->move(0, 0);
+  setCentralWidget(central);
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setFixedHeight(kStatusHeight);
+  StatusBar1->setStyleSheet(
+      "QStatusBar { margin: 0; padding: 0; } QStatusBar::item { border: 0; }");
+  auto* panels = new QWidget(StatusBar1);
+  auto* row = new QHBoxLayout(panels);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  Panel0 = new QLabel(panels);
+  Panel0->setObjectName("Panel0");
+  Panel0->setFixedWidth(200);
+  Panel1 = new QLabel(panels);
+  Panel1->setObjectName("Panel1");
+  for (QLabel* panel : {Panel0, Panel1}) {
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setIndent(2);
+    panel->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(panel);
+  }
+  row->setStretch(1, 1);
+  StatusBar1->addWidget(panels, 1);
+  setStatusBar(StatusBar1);
+
+  // The window is the only thing that takes keys.
+  for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::StrongFocus);
+  setFixedSize(kBoardWidth, kClientHeight);
+
+  RunHandler(this, [this] { FormCreate(); });
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::AddSeparator(int width) {
+  auto* gap = new QWidget(ToolBar1);
+  gap->setFixedSize(width, 36);
+  gap->setFocusPolicy(Qt::NoFocus);
+  ToolBar1->addWidget(gap);
+}
+
+QToolButton* TFormMain::AddButton(const QString& caption, int image, void (TFormMain::*handler)()) {
+  auto* button = new QToolButton(ToolBar1);
+  button->setText(caption);
+  button->setIcon(QIcon(QStringLiteral(":/images/tb%1.png").arg(image)));
+  button->setIconSize(QSize(16, 16));
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setFixedSize(35, 36);
+  connect(button, &QToolButton::clicked, this,
+          [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
+  ToolBar1->addWidget(button);
+  return button;
+}
+
+void TFormMain::BuildToolBar() {
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+  ToolBar1->setFixedHeight(kToolBarHeight);
+  ToolBar1->setStyleSheet(
+      "QToolBar { spacing: 0px; padding: 0px; margin: 0px;"
+      " border-top: 1px solid palette(mid); border-bottom: 1px solid palette(light); }"
+      " QToolButton { padding: 0px; margin: 0px; }");
+  ToolBar1->layout()->setContentsMargins(0, 3, 0, 3);
+  ToolBar1->layout()->setSpacing(0);
+
+  TBLevel = AddButton("选关", 5, &TFormMain::TBLevelClick);
+  AddSeparator(18);
+  TBStart = AddButton("开始", 0, &TFormMain::TBStartClick);
+  TBUndo = AddButton("撤销", 4, &TFormMain::TBUndoClick);
+  TBUndo->setEnabled(false);
+  AddSeparator(22);
+  TBSound = AddButton("声音", 1, &TFormMain::TBSoundClick);
+  TBSound->setCheckable(true);
+  TBSound->setChecked(true);
+  AddSeparator(21);
+  TBUpdate = AddButton("更新", 7, &TFormMain::TBUpdateClick);
+  AddSeparator(17);
+  TBHelp = AddButton("帮助", 6, &TFormMain::TBHelpClick);
+  TBAbout = AddButton("关于", 2, &TFormMain::TBAboutClick);
+  AddSeparator(30);
+  TBQuit = AddButton("退出", 3, &TFormMain::TBQuitClick);
+
+  const std::pair<QToolButton**, const char*> names[] = {
+      {&TBLevel, "TBLevel"},   {&TBStart, "TBStart"}, {&TBUndo, "TBUndo"},   {&TBSound, "TBSound"},
+      {&TBUpdate, "TBUpdate"}, {&TBHelp, "TBHelp"},   {&TBAbout, "TBAbout"}, {&TBQuit, "TBQuit"}};
+  for (const auto& [button, name] : names) (*button)->setObjectName(name);
+  addToolBar(Qt::TopToolBarArea, ToolBar1);
+}
+
+// ---- Start and stop ----
+
+void TFormMain::FormCreate() {
+  updateUrl_ = kUpdateUrl;
+  game_.ClearBoard();
+  // The window is fixed to the board's width in the constructor; the frame
+  // around it is the window manager's.
+  appDir_ = CurrentAppDir();
+  settings_.emplace(AppPath(appDir_, kSettingsFileName));
+  const std::int32_t level = settings_->ReadInteger("score", "lastscore", 0);
+  const bool soundOn = settings_->ReadBool("sound", "sound", true);
+  TBSound->setChecked(soundOn);
+  game_.Start(level, soundOn);
+  setWindowTitle(QString::fromStdString(StampVersion(Utf8(windowTitle()), kVersionText)));
+}
+
+bool TFormMain::FormClose() {
+  if (!settings_) return true;
+  settings_->WriteInteger("score", "lastscore", game_.State().LevelNo);
+  settings_->WriteBool("sound", "sound", game_.State().SoundOn);
+  settings_.reset();
+  return true;
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  bool closed = false;
+  RunHandler(this, [&] { closed = FormClose(); });
+  // A refused write keeps the window open; the next close tries again.
+  if (closed) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+// ---- Keys ----
+
+bool TFormMain::event(QEvent* event) {
+  // Tab and Backtab would move the focus; here they are keys like any other.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QMainWindow::event(event);
+}
+
+bool TFormMain::focusNextPrevChild(bool) {
+  return false;
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* event) {
+  RunHandler(this, [this, event] { formKeyDown(event); });
+}
+
+void TFormMain::formKeyDown(QKeyEvent* event) {
+  Key key = Key::Other;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      key = Key::Left;
+      break;
+    case Qt::Key_Up:
+      key = Key::Up;
+      break;
+    case Qt::Key_Right:
+      key = Key::Right;
+      break;
+    case Qt::Key_Down:
+      key = Key::Down;
+      break;
+    default:
+      break;
+  }
+  game_.KeyDown(key);
+}
+
+// ---- Toolbar ----
+
+void TFormMain::TBStartClick() {
+  game_.Restart();
+}
+
+void TFormMain::TBLevelClick() {
+  TFormSelect dialog(this);
+  dialog.SPLevel->setValue(game_.State().LevelNo);
+  dialog.exec();
+  if (dialog.SPLevel->Tag == 1) game_.ChooseLevel(dialog.SPLevel->value());
+}
+
+void TFormMain::TBUndoClick() {
+  game_.Undo();
+}
+
+void TFormMain::TBSoundClick() {
+  game_.State().SoundOn = TBSound->isChecked();
+}
+
+void TFormMain::TBUpdateClick() {
+  QDesktopServices::openUrl(QUrl(updateUrl_));
+}
+
+void TFormMain::TBHelpClick() {
+  TFormHelp help(this);
+  help.exec();
+}
+
+void TFormMain::TBAboutClick() {
+  TFormAbout about(this);
+  about.Label2->setText(
+      QString::fromStdString(StampVersion(Utf8(about.Label2->text()), kVersionText)));
+  about.Label2->adjustSize();
+  about.exec();
+}
+
+void TFormMain::TBQuitClick() {
+  close();
+}
+
+// ---- What the rules ask of the window ----
+
+void TFormMain::PlayCue(Cue cue) {
+  sound_->Play(AppPath(appDir_, std::string("sound/") + CueName(cue) + ".wav"));
+}
+
+void TFormMain::ShowLevelText(const std::string& text) {
+  Panel0->setText(QString::fromStdString(text));
+}
+
+void TFormMain::ShowMoveText(const std::string& text) {
+  Panel1->setText(QString::fromStdString(text));
+}
+
+void TFormMain::SetUndoEnabled(bool enabled) {
+  TBUndo->setEnabled(enabled);
+}
+
+void TFormMain::DrawBoard() {
+  cratory::DrawBoard(bkground->Picture(), sprites_, game_.State().board);
+  bkground->update();
+}
+
+void TFormMain::ShowMessage(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  shown.replace('\r', '\n');
+  QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), shown, QMessageBox::Ok, this);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+std::int32_t TFormMain::ReadBestCount(const std::string& key) {
+  return settings_ ? settings_->ReadInteger("box", key, 0) : 0;
+}
+
+void TFormMain::WriteBestCount(const std::string& key, std::int32_t count) {
+  if (settings_) settings_->WriteInteger("box", key, count);
+}
+
+}  // namespace cratory

@@ -1,0 +1,83 @@
+#include "ui/sprites.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace cratory {
+
+namespace {
+constexpr QImage::Format kFormat = QImage::Format_RGB32;
+}
+
+std::optional<Sprite> SpriteFor(CellCode code) {
+  switch (code) {
+    case kOutside:
+      return Sprite::black;
+    case kWall:
+      return Sprite::qiang;
+    case kFloor:
+      return Sprite::diban;
+    case kBoxOnFloor:
+      return Sprite::ybox;
+    case kTarget:
+      return Sprite::boxok;
+    case kBoxOnTarget:
+      return Sprite::rbox;
+    default:
+      break;
+  }
+  // A keeper on a target is drawn like a keeper on floor.
+  int last = -1;
+  if (IsKeeperOnFloor(code)) last = code - kKeeperOnFloorFirst;
+  if (IsKeeperOnTarget(code)) last = code - kKeeperOnTargetFirst;
+  if (last < 0) return std::nullopt;
+  static constexpr Sprite kKeeper[] = {Sprite::pushu1, Sprite::pushu2, Sprite::pushl1,
+                                       Sprite::pushl2, Sprite::pushr1, Sprite::pushr2,
+                                       Sprite::pushd1, Sprite::pushd2};
+  return kKeeper[last];
+}
+
+const char* SpriteName(Sprite sprite) {
+  static constexpr const char* kNames[kSpriteCount] = {
+      "black",  "qiang",  "diban",  "ybox",   "rbox",   "boxok",  "pushu1",
+      "pushu2", "pushl1", "pushl2", "pushr1", "pushr2", "pushd1", "pushd2"};
+  return kNames[static_cast<int>(sprite)];
+}
+
+SpriteSet SpriteSet::Builtin() {
+  SpriteSet set;
+  for (int i = 0; i < kSpriteCount; ++i) {
+    const QString path = QStringLiteral(":/images/%1.bmp").arg(SpriteName(static_cast<Sprite>(i)));
+    QImage image(path);
+    if (image.isNull() || image.width() != kCellPixels || image.height() != kCellPixels) {
+      throw std::runtime_error("Damaged built-in picture " + path.toStdString());
+    }
+    set.images_[i] = image.convertToFormat(kFormat);
+  }
+  return set;
+}
+
+QImage MakeBoardPicture() {
+  QImage board(kBoardWidth, kBoardHeight, kFormat);
+  board.fill(Qt::black);
+  return board;
+}
+
+void DrawCell(QImage& board, const SpriteSet& sprites, int row, int col, CellCode code) {
+  const std::optional<Sprite> sprite = SpriteFor(code);
+  if (!sprite) return;
+  const QImage& src = sprites[*sprite];
+  const int x = (col - 1) * kCellPixels;
+  const int y = (row - 1) * kCellPixels;
+  for (int line = 0; line < kCellPixels; ++line) {
+    std::memcpy(board.scanLine(y + line) + x * 4, src.constScanLine(line), kCellPixels * 4);
+  }
+}
+
+void DrawBoard(QImage& board, const SpriteSet& sprites, const Board& cells) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) DrawCell(board, sprites, row, col, cells.At(row, col));
+  }
+}
+
+}  // namespace cratory

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <optional>
+
+#include "engine/game_state.h"
+
+namespace cratory {
+
+// The fourteen 30 x 30 pictures the board is made of, named after what they show.
+enum class Sprite {
+  black,
+  qiang,
+  diban,
+  ybox,
+  rbox,
+  boxok,
+  pushu1,
+  pushu2,
+  pushl1,
+  pushl2,
+  pushr1,
+  pushr2,
+  pushd1,
+  pushd2,
+};
+inline constexpr int kSpriteCount = 14;
+inline constexpr int kCellPixels = 30;
+inline constexpr int kBoardWidth = kCols * kCellPixels;   // 480
+inline constexpr int kBoardHeight = kRows * kCellPixels;  // 420
+
+// Which picture shows a cell code; codes that never occur on a valid board have none.
+std::optional<Sprite> SpriteFor(CellCode code);
+const char* SpriteName(Sprite sprite);
+
+class SpriteSet {
+ public:
+  // Loads the built-in pictures, in the board picture's own pixel format so
+  // drawing is a plain copy of rows.
+  static SpriteSet Builtin();
+  const QImage& operator[](Sprite s) const { return images_[static_cast<int>(s)]; }
+
+ private:
+  std::array<QImage, kSpriteCount> images_;
+};
+
+// A fresh board picture, 480 x 420, in the format the sprites are kept in.
+QImage MakeBoardPicture();
+
+// Copies the sprite of code into square (row, col); a code without a sprite
+// leaves the square as it was.
+void DrawCell(QImage& board, const SpriteSet& sprites, int row, int col, CellCode code);
+// Redraws all 224 squares.
+void DrawBoard(QImage& board, const SpriteSet& sprites, const Board& cells);
+
+}  // namespace cratory
