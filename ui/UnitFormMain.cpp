@@ -83,6 +83,7 @@ TFormMain::TFormMain(std::unique_ptr<SoundOutput> sound, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
+  InstallCjkFallback();
   setFont(MainWindowFont());
 
   BuildToolBar();
@@ -149,6 +150,7 @@ QToolButton* TFormMain::AddButton(const QString& caption, int image, void (TForm
   button->setIconSize(QSize(16, 16));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);
+  button->setFont(MainWindowFont());
   button->setFocusPolicy(Qt::NoFocus);
   button->setFixedSize(35, 36);
   connect(button, &QToolButton::clicked, this,

@@ -1,5 +1,6 @@
 #include "ui/fonts.h"
 
+#include <QApplication>
 #include <QStringList>
 
 namespace cratory {
@@ -10,6 +11,13 @@ QFont UiFont(const QString& family, int pixelSize, bool bold) {
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   return font;
+}
+
+void InstallCjkFallback() {
+  QFont font = QApplication::font();
+  if (font.families().contains(kCjkFamily)) return;
+  font.setFamilies(QStringList{font.family(), QString::fromUtf8(kCjkFamily)});
+  QApplication::setFont(font);
 }
 
 }  // namespace cratory

@@ -1,0 +1,563 @@
+// The real windows, driven by key presses and clicks on the offscreen platform.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRawFont>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <functional>
+
+#include "engine/level_store.h"
+#include "environment/app_dir.h"
+#include "ui/UnitFormAbout.h"
+#include "ui/UnitFormHelp.h"
+#include "ui/UnitFormMain.h"
+#include "ui/UnitFormSelect.h"
+#include "ui/fonts.h"
+
+using namespace cratory;
+
+namespace {
+
+class RecordingSound final : public SoundOutput {
+ public:
+  explicit RecordingSound(QStringList* played) : played_(played) {}
+  void Play(const std::string& path) override {
+    played_->append(QFileInfo(QString::fromStdString(path)).completeBaseName());
+  }
+
+ private:
+  QStringList* played_;
+};
+
+// Acts on modal windows as they open: each action handles the next one.
+class ModalScript : public QObject {
+ public:
+  using Action = std::function<void(QWidget*)>;
+  ModalScript() {
+    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start(5);
+  }
+  void Then(Action action) { actions_.push_back(std::move(action)); }
+  bool Done() const { return actions_.empty(); }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == last_ || actions_.empty()) return;
+    last_ = modal;
+    Action action = std::move(actions_.front());
+    actions_.pop_front();
+    action(modal);
+  }
+  QTimer timer_;
+  std::deque<Action> actions_;
+  QPointer<QWidget> last_;
+};
+
+struct Box {
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Reads a message box and closes it with Enter.
+ModalScript::Action CloseBox(Box* seen, std::function<void()> whileOpen = {}) {
+  return [seen, whileOpen](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    QVERIFY(box);
+    seen->title = box->windowTitle();
+    seen->text = box->text();
+    seen->icon = box->icon();
+    if (whileOpen) whileOpen();
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& content) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(content);
+}
+
+QImage SpriteImage(const char* name) {
+  return QImage(QString(":/images/%1.bmp").arg(name)).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Square(const QImage& board, int row, int col) {
+  return board.copy((col - 1) * 30, (row - 1) * 30, 30, 30);
+}
+
+void Keys(QWidget* w, const char* keys) {
+  for (const char* k = keys; *k; ++k) {
+    switch (*k) {
+      case 'l':
+      case 'L':
+        QTest::keyClick(w, Qt::Key_Left);
+        break;
+      case 'r':
+      case 'R':
+        QTest::keyClick(w, Qt::Key_Right);
+        break;
+      case 'u':
+      case 'U':
+        QTest::keyClick(w, Qt::Key_Up);
+        break;
+      case 'd':
+      case 'D':
+        QTest::keyClick(w, Qt::Key_Down);
+        break;
+    }
+  }
+}
+
+bool HaveLevel(int n) {
+  return BuiltinLevels().Find("BBK", "BOX" + std::to_string(n)).has_value();
+}
+
+}  // namespace
+
+class UiTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir* dir_ = nullptr;
+  QStringList cues_;
+  QString Ini() const { return dir_->filePath("Cratory.ini"); }
+  std::unique_ptr<TFormMain> NewForm() {
+    cues_.clear();
+    auto form = std::make_unique<TFormMain>(std::make_unique<RecordingSound>(&cues_));
+    form->show();
+    return form;
+  }
+
+ private slots:
+  void init() {
+    dir_ = new QTemporaryDir();
+    QVERIFY(dir_->isValid());
+    QVERIFY(QDir::setCurrent(dir_->path()));
+  }
+  void cleanup() {
+    QDir::setCurrent(QDir::tempPath());
+    delete dir_;
+  }
+
+  void startWithoutSettingsThenClose() {
+    auto form = NewForm();
+    QCOMPARE(form->State().LevelNo, 1);
+    QVERIFY(form->State().SoundOn);
+    QVERIFY(form->TBSound->isChecked());
+    QVERIFY(!form->TBUndo->isEnabled());
+    QCOMPARE(form->windowTitle(), QString("Cratory V3.0.7"));
+    QCOMPARE(form->Panel0->text(), QString("当前是第1关"));
+    QCOMPARE(form->Panel1->text(), QString("你的移动步数为0"));
+    QCOMPARE(QString::fromStdString(form->AppDir()), QDir::currentPath());
+    QVERIFY(cues_.isEmpty());  // nothing sounds at start
+    QVERIFY(!QFile::exists(Ini()));
+    QVERIFY(form->close());
+    QCOMPARE(ReadFile(Ini()), QByteArray("[score]\r\nlastscore=1\r\n[sound]\r\nsound=1\r\n"));
+  }
+
+  void startFromHandEditedSettings_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("sound");
+    QTest::newRow("zero") << QByteArray("[score]\nlastscore=0\n") << 1 << true;
+    QTest::newRow("negative") << QByteArray("[score]\nlastscore=-3\n[sound]\nsound=0\n") << 1
+                              << false;
+    QTest::newRow("fraction") << QByteArray("[SCORE]\nLastScore = 3.5\n[sound]\nsound=2\n") << 1
+                              << true;
+    QTest::newRow("word") << QByteArray("[score]\nlastscore=abc\n[sound]\nsound=yes\n") << 1
+                          << true;
+    QTest::newRow("empty sound") << QByteArray("[sound]\nsound=\n") << 1 << true;
+    QTest::newRow("minus one") << QByteArray("[sound]\nsound=-1\n") << 1 << true;
+    QTest::newRow("garbage") << QByteArray("\x00\xff[\x01=\n\n=\xfe", 11) << 1 << true;
+    QTest::newRow("hex") << QByteArray("[score]\nlastscore=0x0A\n") << 10 << true;
+    QTest::newRow("too high") << QByteArray("[score]\nlastscore=250\n") << 100 << true;
+  }
+  void startFromHandEditedSettings() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, level);
+    QFETCH(bool, sound);
+    if (!HaveLevel(level)) QSKIP("level not built in");
+    WriteFile(Ini(), content);
+    auto form = NewForm();
+    QCOMPARE(form->State().LevelNo, level);
+    QCOMPARE(form->State().SoundOn, sound);
+    QCOMPARE(form->TBSound->isChecked(), sound);
+    QCOMPARE(ReadFile(Ini()), content);  // starting writes nothing
+    QVERIFY(form->close());
+    IniFile ini(Ini().toStdString());
+    QCOMPARE(ini.ReadInteger("score", "lastscore", -1), level);
+    QCOMPARE(ini.ReadInteger("sound", "sound", -1), sound ? 1 : 0);
+  }
+
+  void arrowKeysRedrawTheBoard() {
+    auto form = NewForm();
+    const QImage& board = form->bkground->Picture();
+    QCOMPARE(board.size(), QSize(480, 420));
+    QCOMPARE(Square(board, 1, 1), SpriteImage("black"));
+    QCOMPARE(Square(board, 8, 9), SpriteImage("pushd1"));
+    QCOMPARE(Square(board, 9, 9), SpriteImage("ybox"));
+    QCOMPARE(Square(board, 10, 9), SpriteImage("boxok"));
+    QCOMPARE(Square(board, 8, 10), SpriteImage("qiang"));
+    QCOMPARE(Square(board, 14, 16), SpriteImage("black"));
+
+    QTest::keyClick(form.get(), Qt::Key_Down);  // push onto the target
+    QCOMPARE(Square(board, 8, 9), SpriteImage("diban"));
+    QCOMPARE(Square(board, 9, 9), SpriteImage("pushd1"));
+    QCOMPARE(Square(board, 10, 9), SpriteImage("rbox"));
+    QTest::keyClick(form.get(), Qt::Key_Up);
+    QCOMPARE(Square(board, 8, 9), SpriteImage("pushu1"));
+    QTest::keyClick(form.get(), Qt::Key_Left);
+    QCOMPARE(Square(board, 8, 8), SpriteImage("pushl1"));
+    QCOMPARE(Square(board, 8, 7), SpriteImage("ybox"));
+    QCOMPARE(cues_, QStringList({"pushbox", "move", "pushbox"}));
+    QCOMPARE(form->Panel1->text(), QString("你的移动步数为3"));
+
+    // What the screen shows is the picture.
+    const QImage shown = form->bkground->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.copy(0, 0, 480, 420), board);
+  }
+
+  void otherKeysOnlySound() {
+    auto form = NewForm();
+    const QImage before = form->bkground->Picture();
+    for (int key : {int(Qt::Key_A), int(Qt::Key_Return), int(Qt::Key_Shift), int(Qt::Key_Tab),
+                    int(Qt::Key_F1), int(Qt::Key_Space)}) {
+      QTest::keyClick(form.get(), Qt::Key(key));
+    }
+    QTest::keyClick(form.get(), Qt::Key_Right);  // a wall
+    QCOMPARE(cues_, QStringList(7, "nomove"));
+    QCOMPARE(form->bkground->Picture(), before);
+    QCOMPARE(form->State().MoveCount, 0);
+    QVERIFY(!form->TBUndo->isEnabled());
+    // No control ever took the focus away from the window.
+    QVERIFY(form->findChildren<QWidget*>().size() > 0);
+    for (QWidget* w : form->findChildren<QWidget*>()) QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+  }
+
+  void undoButtonFollowsTheRecord() {
+    auto form = NewForm();
+    QVERIFY(!form->TBUndo->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_Left);  // push
+    QVERIFY(form->TBUndo->isEnabled());
+    QTest::mouseClick(form->TBUndo, Qt::LeftButton);
+    QVERIFY(!form->TBUndo->isEnabled());
+    QCOMPARE(Square(form->bkground->Picture(), 8, 8), SpriteImage("ybox"));
+    QCOMPARE(Square(form->bkground->Picture(), 8, 9), SpriteImage("pushd1"));
+    QCOMPARE(form->Panel1->text(), QString("你的移动步数为0"));
+    QTest::keyClick(form.get(), Qt::Key_Right);  // refused: still nothing to undo
+    QVERIFY(!form->TBUndo->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_Up);
+    QTest::mouseClick(form->TBStart, Qt::LeftButton);
+    QVERIFY(!form->TBUndo->isEnabled());
+    QCOMPARE(cues_, QStringList({"pushbox", "backbox", "nomove", "move", "retry"}));
+  }
+
+  void soundSwitch() {
+    auto form = NewForm();
+    QTest::mouseClick(form->TBSound, Qt::LeftButton);
+    QVERIFY(!form->TBSound->isChecked());
+    QVERIFY(!form->State().SoundOn);
+    Keys(form.get(), "uld");
+    QTest::mouseClick(form->TBStart, Qt::LeftButton);
+    QVERIFY(cues_.isEmpty());
+    QVERIFY(!QFile::exists(Ini()));  // the switch reaches the file at close
+    QVERIFY(form->close());
+    QCOMPARE(IniFile(Ini().toStdString()).ReadInteger("sound", "sound", -1), 0);
+  }
+
+  void solvingLevel1() {
+    auto form = NewForm();
+    ModalScript script;
+    Box result;
+    QByteArray fileWhileOpen;
+    QString panelWhileOpen;
+    script.Then(CloseBox(&result, [&] {
+      fileWhileOpen = ReadFile(Ini());
+      panelWhileOpen = form->Panel1->text();
+    }));
+    Box error;
+    if (!HaveLevel(2)) script.Then(CloseBox(&error));
+    Keys(form.get(), "DuLLrUUdrR");
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(result.text, QString("最好步数:0  您的步数:10\n恭喜!你创造了记录!"));
+    QCOMPARE(result.icon, QMessageBox::NoIcon);
+    QCOMPARE(result.title, ApplicationTitle());
+    QCOMPARE(fileWhileOpen, QByteArray("[box]\r\nbox1=10\r\n"));  // written before the box
+    QCOMPARE(panelWhileOpen, QString("你的移动步数为10"));
+    QCOMPARE(cues_.mid(cues_.size() - 2), QStringList({"pushbox", "over"}));
+    QVERIFY(!form->TBUndo->isEnabled());
+    QCOMPARE(form->State().LevelNo, 2);
+    if (HaveLevel(2)) {
+      QCOMPARE(form->Panel0->text(), QString("当前是第2关"));
+      QCOMPARE(form->Panel1->text(), QString("你的移动步数为0"));
+    } else {
+      QCOMPARE(error.text, QString("Resource box2 not found."));
+    }
+  }
+
+  void solvingAgainEqualsTheRecord() {
+    WriteFile(Ini(), "; my notes\n[box]\nbox1 = 10\n");
+    auto form = NewForm();
+    ModalScript script;
+    Box result, error;
+    script.Then(CloseBox(&result));
+    if (!HaveLevel(2)) script.Then(CloseBox(&error));
+    Keys(form.get(), "DuLLrUUdrR");
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(result.text, QString("最好步数:10  您的步数:10\n好!你追平了记录!"));
+    QCOMPARE(ReadFile(Ini()), QByteArray("; my notes\n[box]\nbox1 = 10\n"));
+  }
+
+  void refusedWriteAtCompletionAndClose() {
+    QVERIFY(QDir(dir_->path()).mkdir("Cratory.ini"));  // a folder where the file should be
+    auto form = NewForm();
+    ModalScript script;
+    Box error;
+    script.Then(CloseBox(&error));
+    Keys(form.get(), "DuLLrUUdrR");
+    QTRY_VERIFY(script.Done());
+    const QString expected = "Unable to write to " + QDir::current().filePath("Cratory.ini") + ".";
+    QCOMPARE(error.text, expected);
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.title, ApplicationTitle());
+    QCOMPARE(form->State().LevelNo, 1);  // the level is not left
+    QCOMPARE(form->State().BoxesLeft, 0);
+    QCOMPARE(form->Panel1->text(), QString("你的移动步数为10"));
+    QVERIFY(form->TBUndo->isEnabled());
+
+    Box closeError;
+    script.Then(CloseBox(&closeError));
+    QVERIFY(!form->close());  // the close is refused and the window stays
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(closeError.text, expected);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->SettingsOpen());
+
+    QVERIFY(QDir(dir_->path()).rmdir("Cratory.ini"));
+    QVERIFY(form->close());  // the next close tries again and succeeds
+    QCOMPARE(IniFile(Ini().toStdString()).ReadInteger("score", "lastscore", -1), 1);
+  }
+
+  void levelChooser() {
+    auto form = NewForm();
+    QTest::keyClick(form.get(), Qt::Key_Up);
+    ModalScript script;
+    // Enter at once confirms the level shown, the current one: nothing happens.
+    script.Then([](QWidget* w) {
+      auto* dialog = dynamic_cast<TFormSelect*>(w);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->SPLevel->value(), 1);
+      QVERIFY(dialog->Button1->hasFocus());
+      QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QTest::mouseClick(form->TBLevel, Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(form->State().MoveCount, 1);
+    QCOMPARE(cues_, QStringList({"move"}));
+    QVERIFY(form->TBUndo->isEnabled());
+
+    if (!HaveLevel(100)) QSKIP("level 100 not built in");
+    // Typed 150, confirmed with the button: level 100.
+    script.Then([](QWidget* w) {
+      auto* dialog = dynamic_cast<TFormSelect*>(w);
+      QVERIFY(dialog);
+      dialog->SPLevel->setFocus();
+      auto* edit = dialog->SPLevel->findChild<QLineEdit*>();
+      edit->selectAll();
+      QTest::keyClicks(edit, "150");
+      QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->TBLevel, Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(form->State().LevelNo, 100);
+    QCOMPARE(form->Panel0->text(), QString("当前是第100关"));
+    QCOMPARE(cues_.last(), QString("retry"));
+    QVERIFY(!form->TBUndo->isEnabled());
+
+    // Closed without the button: the choice is dropped.
+    script.Then([](QWidget* w) {
+      auto* dialog = dynamic_cast<TFormSelect*>(w);
+      dialog->SPLevel->setValue(5);
+      dialog->close();
+    });
+    QTest::mouseClick(form->TBLevel, Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(form->State().LevelNo, 100);
+  }
+
+  void spinEditPullsEntriesIntoRange_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value");
+    QTest::newRow("zero") << "0" << 1;
+    QTest::newRow("negative") << "-7" << 1;
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("sign only") << "+" << 1;
+    QTest::newRow("high") << "150" << 100;
+    QTest::newRow("plain") << "42" << 42;
+    QTest::newRow("letters refused") << "4a2" << 42;
+  }
+  void spinEditPullsEntriesIntoRange() {
+    QFETCH(QString, typed);
+    QFETCH(int, value);
+    QWidget host;
+    TFormSelect dialog(&host);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.SPLevel->setFocus();
+    auto* edit = dialog.SPLevel->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+    dialog.Button1->setFocus();  // leaving the field pulls the entry into range
+    QCOMPARE(dialog.SPLevel->value(), value);
+    QCOMPARE(edit->text(), QString::number(value));
+  }
+
+  void spinEditSteps() {
+    QWidget host;
+    TFormSelect dialog(&host);
+    dialog.show();
+    dialog.SPLevel->setFocus();
+    dialog.SPLevel->setValue(250);
+    QCOMPARE(dialog.SPLevel->value(), 100);
+    QTest::keyClick(dialog.SPLevel, Qt::Key_Up);
+    QCOMPARE(dialog.SPLevel->value(), 100);
+    QTest::keyClick(dialog.SPLevel, Qt::Key_PageDown);
+    QCOMPARE(dialog.SPLevel->value(), 90);
+    QTest::keyClick(dialog.SPLevel, Qt::Key_Down);
+    QCOMPARE(dialog.SPLevel->value(), 89);
+    dialog.SPLevel->setValue(-4);
+    QCOMPARE(dialog.SPLevel->value(), 1);
+    QTest::keyClick(dialog.SPLevel, Qt::Key_Down);
+    QCOMPARE(dialog.SPLevel->value(), 1);
+    QTest::keyClick(dialog.SPLevel, Qt::Key_PageUp);
+    QCOMPARE(dialog.SPLevel->value(), 11);
+    const QPoint centre = dialog.SPLevel->rect().center();
+    QWheelEvent wheel(centre, dialog.SPLevel->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(dialog.SPLevel, &wheel);
+    QCOMPARE(dialog.SPLevel->value(), 21);
+    QWheelEvent plain(centre, dialog.SPLevel->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(dialog.SPLevel, &plain);
+    QCOMPARE(dialog.SPLevel->value(), 20);
+  }
+
+  void aboutStampsOnceAndLinksOpen() {
+    auto form = NewForm();
+    ModalScript script;
+    QString versionLine;
+    QColor visited;
+    for (int round = 0; round < 2; ++round) {
+      script.Then([&](QWidget* w) {
+        auto* about = dynamic_cast<TFormAbout*>(w);
+        QVERIFY(about);
+        versionLine = about->Label2->text();
+        QCOMPARE(about->windowTitle(), QString("关于"));
+        QVERIFY(!about->RzURLLabel4->Visited());
+        QTest::mouseClick(about->RzURLLabel4, Qt::LeftButton);
+        QTest::mouseClick(about->RzURLLabel1, Qt::LeftButton);
+        QVERIFY(about->RzURLLabel4->Visited());
+        visited = about->RzURLLabel4->palette().color(QPalette::WindowText);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the close button
+      });
+    }
+    QDesktopServices::setUrlHandler("https", this, "captureUrl");
+    QDesktopServices::setUrlHandler("mailto", this, "captureUrl");
+    for (int round = 0; round < 2; ++round) {
+      QTest::mouseClick(form->TBAbout, Qt::LeftButton);
+      QCOMPARE(versionLine, QString("(Ver 3.0.7)"));
+    }
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(visited, QColor(130, 95, 70));
+
+    QTest::mouseClick(form->TBUpdate, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("mailto");
+    QCOMPARE(captured_.size(), 5);
+    QCOMPARE(captured_[0], QUrl(kHomePage));
+    QCOMPARE(captured_[1], QUrl(QString("mailto:") + kMailAddress));
+    QVERIFY(captured_[4].path().endsWith("/cratory.html"));
+    QVERIFY(cues_.isEmpty());
+  }
+
+  void helpShowsTheSprites() {
+    auto form = NewForm();
+    ModalScript script;
+    script.Then([](QWidget* w) {
+      auto* help = dynamic_cast<TFormHelp*>(w);
+      QVERIFY(help);
+      QCOMPARE(help->windowTitle(), QString("帮助"));
+      const char* names[] = {nullptr, nullptr, "black", "boxok", "qiang", "diban", "rbox", "ybox"};
+      for (int i = 2; i <= 7; ++i) {
+        QCOMPARE(help->Image[i]->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                 SpriteImage(names[i]));
+        QCOMPARE(help->Label[i + 5]->y() - help->Image[i]->y(), 8);
+      }
+      help->close();
+    });
+    QTest::mouseClick(form->TBHelp, Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+  }
+
+  void fontCoversEveryText() {
+    auto form = NewForm();
+    TFormSelect select(form.get());
+    TFormAbout about(form.get());
+    TFormHelp help(form.get());
+    QStringList texts = {"当前是第100关",      "你的移动步数为0",  "最好步数:0  您的步数:10",
+                         "恭喜!你创造了记录!", "好!你追平了记录!", "完成!你还要多锻炼锻炼!",
+                         form->windowTitle()};
+    QList<std::pair<QFont, QString>> fonts;
+    for (QWidget* root : std::initializer_list<QWidget*>{form.get(), &select, &about, &help}) {
+      for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+        fonts << std::make_pair(w->font(), w->objectName() + ":" + w->metaObject()->className());
+      }
+      texts << root->windowTitle();
+    }
+    for (const auto& [font, widget] : fonts) {
+      for (const QString& text : texts) {
+        for (char32_t c : text.toUcs4()) {
+          if (c == ' ') continue;
+          bool covered = false;
+          for (const QString& family : font.families()) {
+            QFont face(family);
+            face.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() : 12);
+            const QRawFont raw = QRawFont::fromFont(face);
+            if (raw.isValid() && raw.supportsCharacter(c)) covered = true;
+          }
+          QVERIFY2(covered, qPrintable(QString("U+%1 in \"%2\" with %3 of %4")
+                                           .arg(uint(c), 4, 16, QChar('0'))
+                                           .arg(text, font.families().join(','), widget)));
+        }
+      }
+    }
+  }
+
+ public slots:
+  void captureUrl(const QUrl& url) { captured_.append(url); }
+
+ private:
+  QList<QUrl> captured_;
+};
+
+QTEST_MAIN(UiTest)
+#include "ui_test.moc"
