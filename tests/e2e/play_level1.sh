@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb with a window manager, plays level 1 to
+# the end with real key presses, quits with the toolbar button and checks the
+# settings file the game wrote.
+# Usage: play_level1.sh PATH/TO/Cratory SOUND_DIR
+set -euo pipefail
+game="$(realpath "$1")"
+sounds="$(realpath "$2")"
+for tool in Xvfb openbox xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/displayfd")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+mkdir -p "$work/play/sound"
+cp "$sounds"/*.wav "$work/play/sound/" 2>/dev/null || true
+(cd "$work/play" && exec "$game") >"$work/game.log" 2>&1 &
+game_pid=$!
+pids+=($game_pid)
+
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --onlyvisible --name '^Cratory V3\.0\.7$' 2>/dev/null | head -n1 || true)"
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+if [[ -z "$window" ]]; then
+  echo "FAIL: the main window did not appear"
+  cat "$work/game.log"
+  exit 1
+fi
+xdotool windowactivate --sync "$window"
+sleep 0.3
+
+for key in Down Up Left Left Right Up Up Down Right Right; do
+  xdotool key --clearmodifiers "$key"
+  sleep 0.05
+done
+
+# The result box: read its caption, then Enter closes it.
+box=""
+for _ in $(seq 50); do
+  box="$(xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | head -n1 || true)"
+  [[ -n "$box" ]] && break
+  sleep 0.1
+done
+if [[ -z "$box" ]]; then
+  echo "FAIL: no result message after solving level 1"
+  exit 1
+fi
+record_while_open="$(cat "$work/play/Cratory.ini" 2>/dev/null || true)"
+xdotool windowactivate --sync "$box" key Return
+sleep 0.3
+# A level that is not built in yet shows an error box of the same caption.
+while box="$(xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | head -n1)" && [[ -n "$box" ]]; do
+  xdotool windowactivate --sync "$box" key Return
+  sleep 0.3
+done
+
+# Quit with the toolbar's last button, a real click.
+xdotool windowactivate --sync "$window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" 370 20 click 1
+for _ in $(seq 50); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game_pid" 2>/dev/null; then
+  echo "FAIL: the game did not end after the quit button"
+  exit 1
+fi
+
+ini="$(tr -d '\r' <"$work/play/Cratory.ini")"
+echo "$ini"
+expect() {
+  if ! grep -qx "$1" <<<"$ini"; then
+    echo "FAIL: Cratory.ini lacks '$1'"
+    exit 1
+  fi
+}
+expect "box1=10"
+expect "lastscore=2"
+expect "sound=1"
+if ! grep -q "box1=10" <<<"$record_while_open"; then
+  echo "FAIL: the record was not on disk while the result was shown"
+  exit 1
+fi
+if grep -qi "alsa\|error" "$work/game.log"; then
+  echo "FAIL: the game printed errors:"
+  cat "$work/game.log"
+  exit 1
+fi
+echo "PASS"
