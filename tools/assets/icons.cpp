@@ -1,0 +1,165 @@
+// The toolbar pictures (16 x 16 with transparency) and the program icon.
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/assets/assets.h"
+
+namespace cratory::assets {
+
+namespace {
+
+constexpr int T = kToolbarSize;
+constexpr double kPi = 3.14159265358979323846;
+
+constexpr Rgba kBlueLight{110, 170, 255};
+constexpr Rgba kBlueDark{26, 84, 196};
+constexpr Rgba kBlueInk{14, 40, 110};
+
+// A shape with a dark rim: the rim is the shape grown by width, painted first.
+void Outlined(Canvas& c, const Sdf& shape, Rgba ink, double width,
+              const std::function<Rgba(double, double)>& fill) {
+  c.Paint(Grow(shape, width), ink);
+  c.Paint(shape, fill);
+}
+
+// Glossy blue: light at the top, deeper at the bottom.
+std::function<Rgba(double, double)> BlueGloss(double top = 1, double bottom = 15) {
+  return [=](double, double y) {
+    return Mix(kBlueLight, kBlueDark, std::clamp((y - top) / (bottom - top), 0.0, 1.0));
+  };
+}
+
+Canvas Restart() {
+  Canvas c(T, T);
+  Outlined(c, Polygon({{4, 2.5}, {13.5, 8}, {4, 13.5}}), kBlueInk, 0.9, BlueGloss(2, 14));
+  return c;
+}
+
+Canvas Bell() {
+  Canvas c(T, T);
+  const Rgba ink{120, 80, 0};
+  Sdf bell = Union(Circle(8, 6.5, 4.2), Polygon({{3.8, 6.5}, {12.2, 6.5}, {13.8, 12}, {2.2, 12}}));
+  bell = Union(bell, Box(1.5, 11, 14.5, 13, 1));
+  c.Paint(Grow(Circle(8, 14, 1.4), 0.8), ink);
+  c.Paint(Circle(8, 14, 1.4), Rgba{200, 140, 20});
+  c.Paint(Grow(Circle(8, 2.2, 1.1), 0.8), ink);
+  c.Paint(Circle(8, 2.2, 1.1), Rgba{255, 220, 60});
+  Outlined(c, bell, ink, 0.9, [](double x, double) {
+    // Lit from the left like a polished bell.
+    return Mix(Rgba{255, 246, 150}, Rgba{236, 170, 0}, std::clamp((x - 3) / 10, 0.0, 1.0));
+  });
+  return c;
+}
+
+Canvas About() {
+  Canvas c(T, T);
+  const Sdf balloon = Union(Box(1, 1, 15, 12, 3), Polygon({{3.5, 10}, {7.5, 10}, {2, 15.2}}));
+  Outlined(c, balloon, Rgba{70, 80, 100}, 0.9, [](double, double) { return Rgba{255, 255, 255}; });
+  c.Paint(Circle(8, 3.9, 1.25), kBlueDark);
+  c.Paint(Box(6.9, 5.8, 9.1, 10.2, 0.3), kBlueDark);
+  return c;
+}
+
+Canvas Quit() {
+  Canvas c(T, T);
+  const Rgba wood{168, 98, 44};
+  // The door frame with the dark way out, the door itself swung open to the right.
+  c.Paint(Box(6, 0.5, 15.5, 15.5), Rgba{90, 56, 30});
+  c.Paint(Box(7.5, 2, 14, 15.5), Rgba{24, 20, 28});
+  c.Paint(Polygon({{11, 2}, {15.5, 0.8}, {15.5, 15.5}, {11, 15.5}}), Rgba{90, 56, 30});
+  c.Paint(Polygon({{11.8, 2.9}, {14.8, 2}, {14.8, 15.5}, {11.8, 15.5}}), wood);
+  c.Paint(Circle(12.9, 9, 0.7), Rgba{250, 220, 90});
+  const Sdf arrow = Union(Box(0.5, 6.5, 6, 9.5), Polygon({{5, 3.5}, {10.5, 8}, {5, 12.5}}));
+  Outlined(c, arrow, kBlueInk, 0.9, BlueGloss(4, 12));
+  return c;
+}
+
+Canvas Undo() {
+  Canvas c(T, T);
+  // A hook: out to the right along the top, round, and back to the left,
+  // with the head on the upper end pointing left.
+  Sdf arrow = Arc(9.5, 9, 3.8, 1.3, -kPi / 2, kPi / 2);
+  arrow = Union(arrow, Box(5, 3.9, 9.6, 6.5));
+  arrow = Union(arrow, Segment(9.5, 12.8, 5.5, 12.8, 1.3));
+  arrow = Union(arrow, Polygon({{0.8, 5.2}, {6.2, 0.8}, {6.2, 9.6}}));
+  Outlined(c, arrow, kBlueInk, 0.9, BlueGloss(1, 14));
+  return c;
+}
+
+Canvas Flag() {
+  Canvas c(T, T);
+  // The pole, then a chequered cloth in whole pixels so the squares stay sharp.
+  c.Paint(Grow(Box(2, 2, 3, 15.5), 0.6), Rgba{40, 30, 20});
+  c.Paint(Box(2, 2, 3, 15.5), Rgba{150, 110, 70});
+  c.Paint(Circle(2.5, 1.6, 1.3), Rgba{230, 190, 60});
+  c.FillRect(3, 1, 14, 11, Rgba{0, 0, 0});
+  for (int y = 2; y <= 10; ++y) {
+    for (int x = 4; x <= 13; ++x) {
+      const bool dark = ((x - 4) / 2 + (y - 2) / 2) % 2 == 1;
+      c.At(x, y) = dark ? Rgba{20, 20, 20} : Rgba{250, 250, 250};
+    }
+  }
+  return c;
+}
+
+Canvas Help() {
+  Canvas c(T, T);
+  Outlined(c, Circle(8, 8, 6.9), kBlueInk, 0.9, BlueGloss(1, 15));
+  const Rgba white{255, 255, 255};
+  Sdf mark = Arc(8, 5.9, 2.4, 1.05, kPi, kPi * 2.35);
+  mark = Union(mark, Segment(9.45, 7.8, 8, 9.1, 1.05));
+  mark = Union(mark, Segment(8, 9.1, 8, 9.9, 1.05));
+  c.Paint(mark, white);
+  c.Paint(Circle(8, 12.4, 1.2), white);
+  return c;
+}
+
+Canvas Update() {
+  Canvas c(T, T);
+  const Sdf arrow = Union(Box(5, 1, 11, 8.5), Polygon({{1.3, 7.5}, {14.7, 7.5}, {8, 14.6}}));
+  Outlined(c, arrow, kBlueInk, 0.9, BlueGloss(1, 15));
+  return c;
+}
+
+}  // namespace
+
+std::vector<Canvas> ToolbarIcons() {
+  return {Restart(), Bell(), About(), Quit(), Undo(), Flag(), Help(), Update()};
+}
+
+// Hard pixels only, so the picture stays within its 16 colours.
+Canvas MainIcon() {
+  constexpr int S = kIconSize;
+  const Rgba ink{0, 0, 0};
+  const Rgba yellow{252, 212, 0}, yellowLit{255, 240, 120}, yellowDim{200, 150, 0};
+  const Rgba grey{150, 150, 150}, greyLit{186, 186, 186}, greyDim{108, 108, 108};
+  Canvas c(S, S, ink);
+  for (int y = 0; y < S; ++y) {
+    for (int x = 0; x < S; ++x) {
+      const int ring = std::min(std::min(x, y), std::min(S - 1 - x, S - 1 - y));
+      Rgba p = ink;
+      if (ring >= 1 && ring <= 5) {
+        p = yellow;
+        if (ring == 1)
+          p = (x <= y && x + y < S) || (y < x && x + y < S - 1) ? yellowLit : yellowDim;
+      } else if (ring >= 7) {
+        const int fx = x - 7, fy = y - 7;  // 0..17 across the face
+        p = grey;
+        if (fx == 0 || fy == 0) p = greyDim;
+        if (fx == 17 || fy == 17) p = greyLit;
+        if (std::abs(fx - fy) <= 1 || std::abs(fx + fy - 17) <= 1) {
+          p = yellow;
+          if (std::abs(fx - fy) == 1 && fx > fy) p = yellowDim;
+        }
+      }
+      const bool studX = x == 2 || x == 3 || x == S - 3 || x == S - 4;
+      const bool studY = y == 2 || y == 3 || y == S - 3 || y == S - 4;
+      if (studX && studY) p = ink;
+      c.At(x, y) = p;
+    }
+  }
+  return c;
+}
+
+}  // namespace cratory::assets
