@@ -142,51 +142,67 @@ const std::map<char, Rgba>& KeeperPalette() {
       {'h', {96, 58, 30}},     // hair
       {'e', {20, 20, 30}},     // eyes
       {'m', {170, 70, 60}},    // mouth
+      {'w', {238, 240, 246}},  // shirt
+      {'v', {176, 184, 202}},  // shirt, shaded
   };
   return palette;
 }
 
-// One part of the truck: an ink rectangle filled with fill, lit on the top
-// and left inner edges and shaded on the bottom and right ones.
-void Part(Canvas& c, int x0, int y0, int x1, int y1, Rgba fill, int light = 36, int dark = -36) {
-  c.FillRect(x0, y0, x1, y1, kInk);
-  c.FillRect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, fill);
-  if (x1 - x0 >= 3 && y1 - y0 >= 3) {
-    c.FillRect(x0 + 1, y1 - 1, x1 - 1, y1 - 1, Shade(fill, dark));
-    c.FillRect(x1 - 1, y0 + 1, x1 - 1, y1 - 1, Shade(fill, dark));
-    c.FillRect(x0 + 1, y0 + 1, x1 - 1, y0 + 1, Shade(fill, light));
-    c.FillRect(x0 + 1, y0 + 1, x0 + 1, y1 - 1, Shade(fill, light));
-  }
-}
-
-// The truck facing up (forks at the top), without the driver's head.
+// The truck facing up (forks at the top), without the driver's head. Drawn
+// as its left half; the right half is the mirror image.
 Canvas TruckFacingUp() {
-  const Rgba yellow{250, 196, 24};
-  const Rgba steel{178, 182, 190};
-  const Rgba iron{92, 96, 106};
-  const Rgba tyre{44, 44, 48};
+  static const std::vector<std::string> kLeftHalf = {
+      "...............",  //
+      ".......kkkk....",  //
+      ".......kGgk....",  //
+      ".......kGgk....",  //
+      ".......kGgk....",  //
+      ".......kGgk....",  //
+      ".......kGgk....",  //
+      "...kkkkkGgkkkkk",  //
+      "...kIIIIIIIIIII",  //
+      "...kiiiiiiiiiii",  //
+      "...kddddddddddd",  //
+      ".kkkkkkkkkkkkkk",  //
+      ".kTTTkWWWWWWWWW",  //
+      ".ktttkWYYYYkkkk",  //
+      ".kTTTkWYYYYkddd",  //
+      ".ktttkWYYYYYYYY",  //
+      ".kTTTkWYYYYYYYY",  //
+      ".kkkkkWYYYYYYYY",  //
+      ".....kWYYYYYYYY",  //
+      ".....kWYYYYYYYY",  //
+      ".....kWYYYYYYYY",  //
+      ".kkkkkWYkkkkkkk",  //
+      ".kTTTkWYkssssss",  //
+      ".ktttkWYkssssss",  //
+      ".kTTTkWYkkkkkkk",  //
+      ".ktttkWoooooooo",  //
+      ".kTTTkWoOkOOkOO",  //
+      ".kkkkkWoooooooo",  //
+      ".....kkkkkkkkkk",  //
+      "...............",  //
+  };
+  static const std::map<char, Rgba> kPalette = {
+      {'k', kInk},
+      {'G', {210, 214, 222}},  // fork steel, lit
+      {'g', {150, 154, 164}},  // fork steel
+      {'I', {136, 140, 150}},  // lifting carriage, lit
+      {'i', {96, 100, 110}},   // lifting carriage
+      {'d', {62, 64, 72}},     // lifting carriage, shaded; the steering wheel
+      {'T', {84, 84, 90}},     // tyre tread
+      {'t', {40, 40, 44}},     // tyre
+      {'W', {255, 234, 120}},  // body, lit
+      {'Y', {250, 196, 24}},   // body
+      {'o', {226, 150, 18}},   // counterweight
+      {'O', {176, 106, 10}},   // counterweight, shaded
+      {'s', {70, 72, 88}},     // seat
+  };
+  std::vector<std::string> rows;
+  for (const std::string& half : kLeftHalf)
+    rows.push_back(half + std::string(half.rbegin(), half.rend()));
   Canvas c(N, N);
-  // Forks, then the lifting carriage across their roots.
-  Part(c, 8, 1, 11, 11, steel, 40, -40);
-  Part(c, 18, 1, 21, 11, steel, 40, -40);
-  Part(c, 5, 8, 24, 12, iron);
-  // Wheels stick out at the sides.
-  for (int y0 : {11, 21}) {
-    for (int x0 : {4, 21}) {
-      Part(c, x0, y0, x0 + 4, y0 + 6, tyre, 0, 0);
-      for (int y = y0 + 1; y < y0 + 6; y += 2) c.FillRect(x0 + 1, y, x0 + 3, y, Shade(tyre, 34));
-    }
-  }
-  // Body, with the counterweight and its grille at the back.
-  Part(c, 7, 12, 22, 28, yellow, 40, -44);
-  Part(c, 8, 24, 21, 28, Rgba{226, 146, 18}, 24, -30);
-  for (int x = 10; x <= 19; x += 3) c.FillRect(x, 26, x + 1, 26, kInk);
-  // Steering wheel in front of the driver, the seat back behind him.
-  c.FillRect(11, 13, 18, 14, kInk);
-  c.FillRect(12, 13, 17, 13, Shade(iron, 40));
-  Part(c, 10, 21, 19, 25, Rgba{70, 70, 84}, 20, -20);
-  // Shoulders in a white shirt, either side of the head.
-  Part(c, 8, 16, 21, 21, Rgba{236, 236, 240}, 10, -40);
+  c.Stamp(rows, 0, 0, kPalette);
   return c;
 }
 
@@ -217,63 +233,65 @@ Canvas Turn(const Canvas& up, Facing facing) {
   return c;
 }
 
-// The driver's head, drawn for each facing: the back of the cap from behind,
-// the face under the peak from the front, the peak to the side in profile.
-void DrawHead(Canvas& c, Facing facing) {
+// The driver from the waist up, drawn upright whatever the truck's facing:
+// the back of his cap from behind, his face under the peak from the front,
+// the peak pointing ahead in profile.
+void DrawDriver(Canvas& c, Facing facing) {
   static const std::vector<std::string> kBack = {
-      "...kkkk...",  //
-      "..kbbbbk..",  //
-      ".kLLBBBBk.",  //
-      "kLLBBBBBbk",  //
-      "kLBBBBBBbk",  //
-      "kBBBBBBBbk",  //
-      "kbBBBBBbbk",  //
-      ".kbbhhbbk.",  //
-      ".khhhhhhk.",  //
-      "..kkkkkk..",  //
+      "....kkkkkk....",  //
+      "...kLLBBBBk...",  //
+      "..kLBBBBBBbk..",  //
+      "..kBBBBBBBbk..",  //
+      "..kBBBBBBBbk..",  //
+      "..kbBBBBBbbk..",  //
+      "..kkbbbbbbkk..",  //
+      ".kwkhhhhhhkvk.",  //
+      "kwwwkkkkkkwwvk",  //
+      "kwwwwwwwwwwwvk",  //
+      ".kkkkkkkkkkkk.",  //
   };
   static const std::vector<std::string> kFront = {
-      "..kkkkkk..",  //
-      ".kLLBBBBk.",  //
-      "kLLBBBBBbk",  //
-      "kBBBBBBBbk",  //
-      "kbbbbbbbbk",  //
-      "kssssssssk",  //
-      "kseSssSesk",  //
-      ".kssmmssk.",  //
-      "..kSSSSk..",  //
-      "...kkkk...",  //
+      "....kkkkkk....",  //
+      "...kLLBBBBk...",  //
+      "..kLBBBBBBbk..",  //
+      "..kBBBBBBBbk..",  //
+      "..kbbbbbbbbk..",  //
+      "..ksssssssSk..",  //
+      "..ksesssseSk..",  //
+      "..ksssmmssSk..",  //
+      ".kwkSSSSSSkvk.",  //
+      "kwwwkkkkkkwwvk",  //
+      "kwwwwwwwwwwwvk",  //
+      ".kkkkkkkkkkkk.",  //
   };
   static const std::vector<std::string> kRight = {
-      "..kkkkk...",    //
-      ".kLLBBBk..",    //
-      "kLLBBBBBk.",    //
-      "kLBBBBBBbkk",   //
-      "kBBBBBBbbbbk",  //
-      "kbBBBbbkkkkk",  //
-      "khhhhsssek.",   //
-      ".khhssssk..",   //
-      "..khSSSk...",   //
-      "...kkkk....",   //
+      "....kkkkk.....",  //
+      "...kLLBBBk....",  //
+      "..kLBBBBBBk...",  //
+      "..kBBBBBBbkkk.",  //
+      "..kBBBBBbbbbbk",  //
+      "..kbbbbkkkkkk.",  //
+      "..khhhssssek..",  //
+      "..khhsssssSk..",  //
+      "..kkhhSSSSk...",  //
+      ".kwwkkkkkkwk..",  //
+      "kwwwwwwwwwwvk.",  //
+      ".kkkkkkkkkkk..",  //
   };
   switch (facing) {
     case Facing::up:
-      c.Stamp(kBack, 10, 12, KeeperPalette());
+      c.Stamp(kBack, 8, 13, KeeperPalette());
       break;
     case Facing::down:
-      c.Stamp(kFront, 10, 8, KeeperPalette());
+      c.Stamp(kFront, 8, 5, KeeperPalette());
       break;
     case Facing::right:
-      c.Stamp(kRight, 8, 10, KeeperPalette());
+      c.Stamp(kRight, 3, 8, KeeperPalette());
       break;
     case Facing::left: {
       std::vector<std::string> mirrored;
-      for (const std::string& row : kRight) {
-        std::string m(12, '.');
-        for (std::size_t i = 0; i < row.size(); ++i) m[11 - i] = row[i];
-        mirrored.push_back(m);
-      }
-      c.Stamp(mirrored, 10, 10, KeeperPalette());
+      for (const std::string& row : kRight) mirrored.emplace_back(row.rbegin(), row.rend());
+      c.Stamp(mirrored, 13, 8, KeeperPalette());
       break;
     }
   }
@@ -281,7 +299,7 @@ void DrawHead(Canvas& c, Facing facing) {
 
 Canvas Keeper(const Canvas& floor, Facing facing) {
   Canvas truck = Turn(TruckFacingUp(), facing);
-  DrawHead(truck, facing);
+  DrawDriver(truck, facing);
   Canvas c = floor;
   c.Over(truck);
   return c;
