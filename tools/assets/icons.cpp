@@ -77,26 +77,24 @@ Canvas Quit() {
 
 Canvas Undo() {
   Canvas c(T, T);
-  // A hook: out to the right along the top, round, and back to the left,
-  // with the head on the upper end pointing left.
-  Sdf arrow = Arc(9.5, 9, 3.8, 1.3, -kPi / 2, kPi / 2);
-  arrow = Union(arrow, Box(5, 3.9, 9.6, 6.5));
-  arrow = Union(arrow, Segment(9.5, 12.8, 5.5, 12.8, 1.3));
-  arrow = Union(arrow, Polygon({{0.8, 5.2}, {6.2, 0.8}, {6.2, 9.6}}));
-  Outlined(c, arrow, kBlueInk, 0.9, BlueGloss(1, 14));
+  // Up from the right, over the top, and down on the left into the head.
+  Sdf arrow = Arc(9, 10.5, 4.4, 1.35, kPi, 2 * kPi);
+  arrow = Union(arrow, Segment(13.4, 10.5, 13.4, 13.5, 1.35));
+  arrow = Union(arrow, Polygon({{0.8, 9.6}, {8.6, 9.6}, {4.7, 14.8}}));
+  Outlined(c, arrow, kBlueInk, 0.9, BlueGloss(4, 15));
   return c;
 }
 
 Canvas Flag() {
   Canvas c(T, T);
   // The pole, then a chequered cloth in whole pixels so the squares stay sharp.
-  c.Paint(Grow(Box(2, 2, 3, 15.5), 0.6), Rgba{40, 30, 20});
-  c.Paint(Box(2, 2, 3, 15.5), Rgba{150, 110, 70});
-  c.Paint(Circle(2.5, 1.6, 1.3), Rgba{230, 190, 60});
-  c.FillRect(3, 1, 14, 11, Rgba{0, 0, 0});
+  c.FillRect(1, 1, 3, 15, Rgba{40, 34, 30});
+  c.FillRect(2, 2, 2, 15, Rgba{150, 140, 130});
+  c.FillRect(1, 0, 3, 0, Rgba{40, 34, 30});
+  c.FillRect(4, 1, 15, 11, Rgba{0, 0, 0});
   for (int y = 2; y <= 10; ++y) {
-    for (int x = 4; x <= 13; ++x) {
-      const bool dark = ((x - 4) / 2 + (y - 2) / 2) % 2 == 1;
+    for (int x = 5; x <= 14; ++x) {
+      const bool dark = ((x - 5) / 2 + (y - 2) / 2) % 2 == 1;
       c.At(x, y) = dark ? Rgba{20, 20, 20} : Rgba{250, 250, 250};
     }
   }

@@ -257,24 +257,25 @@ void DrawDriver(Canvas& c, Facing facing) {
       "..kBBBBBBBbk..",  //
       "..kbbbbbbbbk..",  //
       "..ksssssssSk..",  //
-      "..ksesssseSk..",  //
+      "..kseesseeSk..",  //
       "..ksssmmssSk..",  //
-      ".kwkSSSSSSkvk.",  //
-      "kwwwkkkkkkwwvk",  //
-      "kwwwwwwwwwwwvk",  //
+      ".kwkSssssSkvk.",  //
+      "kwwwkSSSSkwwvk",  //
+      "kwwwwkkkkwwwvk",  //
       ".kkkkkkkkkkkk.",  //
   };
   static const std::vector<std::string> kRight = {
       "....kkkkk.....",  //
       "...kLLBBBk....",  //
       "..kLBBBBBBk...",  //
-      "..kBBBBBBbkkk.",  //
-      "..kBBBBBbbbbbk",  //
-      "..kbbbbkkkkkk.",  //
-      "..khhhssssek..",  //
-      "..khhsssssSk..",  //
-      "..kkhhSSSSk...",  //
-      ".kwwkkkkkkwk..",  //
+      "..kBBBBBBbkkkk",  //
+      "..kbbbbbbbbbbk",  //
+      "..khhhkkkkkkk.",  //
+      "..khhssseesk..",  //
+      "..khhsssssssk.",  //
+      "..kkhSSSSssk..",  //
+      ".kwwkkSSSSkk..",  //
+      "kwwwwkkkkwwvk.",  //
       "kwwwwwwwwwwvk.",  //
       ".kkkkkkkkkkk..",  //
   };
