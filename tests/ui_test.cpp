@@ -204,6 +204,37 @@ class UiTest : public QObject {
     QCOMPARE(ini.ReadInteger("sound", "sound", -1), sound ? 1 : 0);
   }
 
+  void layoutMatchesTheDesign() {
+    auto form = NewForm();
+    QCOMPARE(form->size(), QSize(480, 533));
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form->ToolBar1->geometry(), QRect(0, 0, 480, 44));
+    const std::pair<QToolButton*, int> lefts[] = {
+        {form->TBLevel, 0},    {form->TBStart, 53}, {form->TBUndo, 88},   {form->TBSound, 145},
+        {form->TBUpdate, 201}, {form->TBHelp, 253}, {form->TBAbout, 288}, {form->TBQuit, 353}};
+    // Item edges count from the inside of the bar's frame.
+    const int inside = form->TBLevel->x();
+    QVERIFY(inside >= 0 && inside <= 4);
+    for (const auto& [button, x] : lefts) {
+      QCOMPARE(button->x() - inside, x);
+      QCOMPARE(button->height(), 36);
+      QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+      QCOMPARE(button->iconSize(), QSize(16, 16));
+    }
+    QCOMPARE(QRect(form->bkground->mapTo(form.get(), QPoint(0, 0)), form->bkground->size()),
+             QRect(0, 44, 480, 420));
+    QCOMPARE(form->StatusBar1->geometry(), QRect(0, 514, 480, 19));
+    QCOMPARE(form->Panel0->mapTo(form.get(), QPoint(0, 0)).x(), 0);
+    QCOMPARE(form->Panel0->width(), 200);
+    QCOMPARE(form->Panel1->mapTo(form.get(), QPoint(0, 0)).x(), 200);
+    QCOMPARE(form->Panel1->width(), 280);
+    // The strip below the board shows the window's black.
+    const QImage shot = form->grab().toImage();
+    QCOMPARE(shot.pixelColor(240, 490), QColor(Qt::black));
+    QVERIFY(form->TBSound->isCheckable());
+  }
+
   void arrowKeysRedrawTheBoard() {
     auto form = NewForm();
     const QImage& board = form->bkground->Picture();

@@ -123,8 +123,10 @@ TFormMain::TFormMain(std::unique_ptr<SoundOutput> sound, QWidget* parent)
     row->addWidget(panel);
   }
   row->setStretch(1, 1);
-  StatusBar1->addWidget(panels, 1);
   setStatusBar(StatusBar1);
+  // The panels fill the line edge to edge, without the status bar's own margins;
+  // the window never changes its size.
+  panels->setGeometry(0, 0, kBoardWidth, kStatusHeight);
 
   // The window is the only thing that takes keys.
   for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
