@@ -52,6 +52,15 @@ class LowPass {
   double out_ = 0;
 };
 
+// Two one-pole stages: a steeper slope, for noise that should sound muffled.
+class LowPass2 {
+ public:
+  double Step(double in, double hz) { return b_.Step(a_.Step(in, hz), hz); }
+
+ private:
+  LowPass a_, b_;
+};
+
 // A tone whose pitch may glide: the phase is accumulated sample by sample.
 class Oscillator {
  public:
@@ -97,13 +106,13 @@ std::vector<std::int16_t> Finish(Wave w, double peak, double fadeIn = 0.003,
 std::vector<std::int16_t> Move() {
   Wave w = Silence(0.07);
   Noise noise;
-  LowPass lp;
+  LowPass2 lp;
   Oscillator body;
   for (std::size_t i = 0; i < w.size(); ++i) {
     const double t = TimeOf(i);
-    const double tap = lp.Step(noise.Next(), 900) * std::exp(-t / 0.012);
+    const double tap = lp.Step(noise.Next(), 700) * std::exp(-t / 0.012);
     const double thump = std::sin(body.Step(Glide(190, 120, t, 0.05))) * std::exp(-t / 0.018);
-    w[i] = 1.6 * tap + 0.5 * thump;
+    w[i] = 3 * tap + 0.5 * thump;
   }
   return Finish(std::move(w), 0.32);
 }
@@ -126,17 +135,18 @@ std::vector<std::int16_t> NoMove() {
 std::vector<std::int16_t> PushBox() {
   Wave w = Silence(0.22);
   Noise noise;
-  LowPass lp1, lp2, lpLow;
+  LowPass2 lp1, lp2;
+  LowPass lpLow;
   Oscillator thud;
   for (std::size_t i = 0; i < w.size(); ++i) {
     const double t = TimeOf(i);
     // Band-limited noise (a difference of two low-passes), juddering at 45 Hz.
     const double n = noise.Next();
-    const double band = lp1.Step(n, 2400) - lp2.Step(n, 500);
+    const double band = lp1.Step(n, 1800) - lp2.Step(n, 350);
     const double judder = 0.55 + 0.45 * std::sin(2 * kPi * 45 * t);
     const double scrape = band * judder * std::min(1.0, t / 0.02) * std::exp(-t / 0.09);
     const double low = std::sin(thud.Step(Glide(95, 48, t, 0.12))) * std::exp(-t / 0.05);
-    w[i] = 2.2 * scrape + 0.9 * low + 0.3 * lpLow.Step(n, 150) * std::exp(-t / 0.03);
+    w[i] = 3 * scrape + 1.1 * low + 0.3 * lpLow.Step(n, 150) * std::exp(-t / 0.03);
   }
   return Finish(std::move(w), 0.6);
 }
@@ -176,13 +186,13 @@ std::vector<std::int16_t> Retry() {
   Wave w = Silence(0.2);
   Oscillator tone;
   Noise noise;
-  LowPass lp;
+  LowPass2 lp;
   for (std::size_t i = 0; i < w.size(); ++i) {
     const double t = TimeOf(i);
     const double f = Glide(300, 1300, t, 0.2);
     const double p = tone.Step(f);
     const double env = std::sin(kPi * std::min(t / 0.2, 1.0));
-    const double whoosh = lp.Step(noise.Next(), f * 2);
+    const double whoosh = 1.5 * lp.Step(noise.Next(), f * 2);
     w[i] = (std::sin(p) + 0.2 * std::sin(2 * p) + 0.6 * whoosh) * env;
   }
   return Finish(std::move(w), 0.42);
