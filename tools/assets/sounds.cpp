@@ -114,7 +114,7 @@ std::vector<std::int16_t> Move() {
     const double thump = std::sin(body.Step(Glide(190, 120, t, 0.05))) * std::exp(-t / 0.018);
     w[i] = 3 * tap + 0.5 * thump;
   }
-  return Finish(std::move(w), 0.32);
+  return Finish(std::move(w), 0.45);
 }
 
 // A refused key: a short, low, dull buzz.
