@@ -69,8 +69,13 @@ void DrawCell(QImage& board, const SpriteSet& sprites, int row, int col, CellCod
   const QImage& src = sprites[*sprite];
   const int x = (col - 1) * kCellPixels;
   const int y = (row - 1) * kCellPixels;
+  // Both pictures hold 32-bit pixels, so each sprite row is one plain copy.
+  const qsizetype dstStride = board.bytesPerLine();
+  const qsizetype srcStride = src.bytesPerLine();
+  uchar* dst = board.bits() + y * dstStride + x * 4;
+  const uchar* from = src.constBits();
   for (int line = 0; line < kCellPixels; ++line) {
-    std::memcpy(board.scanLine(y + line) + x * 4, src.constScanLine(line), kCellPixels * 4);
+    std::memcpy(dst + line * dstStride, from + line * srcStride, kCellPixels * 4);
   }
 }
 

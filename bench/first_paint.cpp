@@ -1,0 +1,48 @@
+// Starts either the game's main window or an empty window and ends the process
+// as soon as it has painted for the first time: timed from outside, the two
+// give the game's own start-up cost.
+//   first_paint game|empty
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
+
+#include "ui/UnitFormMain.h"
+
+namespace {
+
+class QuitOnPaint : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      QTimer::singleShot(0, qApp, &QApplication::quit);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+class SilentSound final : public cratory::SoundOutput {
+ public:
+  void Play(const std::string&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QuitOnPaint quit;
+  QTemporaryDir dir;
+  QDir::setCurrent(dir.path());
+  if (argc > 1 && std::strcmp(argv[1], "game") == 0) {
+    cratory::TFormMain form(std::make_unique<SilentSound>());
+    form.bkground->installEventFilter(&quit);
+    form.show();
+    return app.exec();
+  }
+  QWidget empty;
+  empty.resize(480, 533);
+  empty.installEventFilter(&quit);
+  empty.show();
+  return app.exec();
+}

@@ -1,0 +1,103 @@
+// Speed of the window: drawing the whole board, and one key press from the
+// event to the repainted board, on the offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "engine/game.h"
+#include "ui/UnitFormMain.h"
+#include "ui/sprites.h"
+
+namespace cratory {
+namespace {
+
+class SilentSound final : public SoundOutput {
+ public:
+  void Play(const std::string&) override {}
+};
+
+Board Level1Board() {
+  class Host final : public GameHost {
+    void PlayCue(Cue) override {}
+    void ShowLevelText(const std::string&) override {}
+    void ShowMoveText(const std::string&) override {}
+    void SetUndoEnabled(bool) override {}
+    void DrawBoard() override {}
+    void ShowMessage(const std::string&) override {}
+    std::int32_t ReadBestCount(const std::string&) override { return 0; }
+    void WriteBestCount(const std::string&, std::int32_t) override {}
+  } host;
+  Game game(host);
+  game.State().LevelNo = 1;
+  game.LoadLevel();
+  return game.State().board;
+}
+
+void BM_DrawBoard(benchmark::State& state) {
+  const SpriteSet sprites = SpriteSet::Builtin();
+  QImage picture = MakeBoardPicture();
+  const Board board = Level1Board();
+  for (auto _ : state) {
+    DrawBoard(picture, sprites, board);
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+}
+BENCHMARK(BM_DrawBoard);
+
+// The same copies through QPainter with a sprite in another pixel format: what
+// the plain row copies save.
+void BM_DrawBoardPainterMismatchedFormat(benchmark::State& state) {
+  const SpriteSet sprites = SpriteSet::Builtin();
+  QImage picture = MakeBoardPicture();
+  std::vector<QImage> rgb888;
+  for (int i = 0; i < kSpriteCount; ++i) {
+    rgb888.push_back(sprites[static_cast<Sprite>(i)].convertToFormat(QImage::Format_RGB888));
+  }
+  const Board board = Level1Board();
+  for (auto _ : state) {
+    QPainter painter(&picture);
+    for (int row = 1; row <= kRows; ++row) {
+      for (int col = 1; col <= kCols; ++col) {
+        const auto sprite = SpriteFor(board.At(row, col));
+        if (sprite) {
+          painter.drawImage((col - 1) * 30, (row - 1) * 30, rgb888[static_cast<int>(*sprite)]);
+        }
+      }
+    }
+  }
+}
+BENCHMARK(BM_DrawBoardPainterMismatchedFormat);
+
+void BM_KeyPressToRedraw(benchmark::State& state) {
+  QTemporaryDir dir;
+  QDir::setCurrent(dir.path());
+  TFormMain form(std::make_unique<SilentSound>());
+  form.show();
+  QApplication::processEvents();
+  bool up = true;
+  for (auto _ : state) {
+    // Up and down between two floor squares: every press moves and redraws.
+    QKeyEvent press(QEvent::KeyPress, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&form, &press);
+    form.bkground->repaint();
+    up = !up;
+  }
+  QDir::setCurrent(QDir::tempPath());
+}
+BENCHMARK(BM_KeyPressToRedraw);
+
+}  // namespace
+}  // namespace cratory
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
