@@ -1,0 +1,254 @@
+// Makes the built-in levels 2 to 100 and their solutions.
+//   cratory-generate --seed N LEVELS.txt SOLUTIONS.txt
+//       keeps level 1 of LEVELS.txt, writes levels 2 to 100 after it, and one
+//       solution per level to SOLUTIONS.txt; prints a table of figures.
+//   cratory-generate figures LEVELS.txt SOLUTIONS.txt
+//       the same table for the files as they are, solving every level again.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/level_check.h"
+#include "engine/level_notation.h"
+#include "tools/levelgen/generator.h"
+#include "tools/levelgen/solver.h"
+#include "tools/levelgen/verify.h"
+
+namespace {
+
+using cratory::Grid;
+using namespace cratory::levelgen;
+
+constexpr int kFirstGenerated = 2;
+constexpr std::size_t kMovesBudget = 400'000;
+constexpr std::size_t kPushesBudget = 1'500'000;
+
+int Fail(const std::string& message) {
+  std::cerr << "cratory-generate: " << message << "\n";
+  return 2;
+}
+
+bool ReadFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return true;
+}
+
+// How many boxes the level in slot n (2..100) gets: a few of the small
+// counts, then about eleven levels for each count up to ten.
+int BoxesFor(int slot) {
+  static const int kTiers[][2] = {{2, 8},  {3, 11}, {4, 12}, {5, 12}, {6, 12},
+                                  {7, 11}, {8, 11}, {9, 11}, {10, 11}};
+  int at = kFirstGenerated;
+  for (const auto& tier : kTiers) {
+    at += tier[1];
+    if (slot < at) return tier[0];
+  }
+  return 10;
+}
+
+cratory::levelgen::LevelRequest RequestFor(int slot) {
+  LevelRequest r;
+  r.boxes = BoxesFor(slot);
+  const int b = r.boxes;
+  r.minRows = std::min(9, 4 + b / 2 + (b > 2));
+  r.maxRows = std::min(12, 6 + b / 2 + b / 4);
+  r.minCols = std::min(10, 5 + b / 2);
+  r.maxCols = std::min(14, 7 + b / 2 + b / 3);
+  // Every third level from the fourth on starts with boxes already home.
+  r.wantBoxOnTarget = slot >= 4 && slot % 3 == 1;
+  r.candidates = b <= 4 ? 12 : 8;
+  r.solverBudget = b <= 5 ? 60'000 : 120'000;
+  return r;
+}
+
+struct Figures {
+  int boxes = 0;
+  int onTargets = 0;
+  int openCells = 0;
+  int pushes = 0;
+  int moves = 0;
+  const char* optimal = "-";  // "moves", "pushes" or "-"
+  int optimalPushes = 0;
+  std::size_t expanded = 0;  // pushes-optimal search
+  double seconds = 0;
+  std::string solution;
+};
+
+// Solves a level for the record: the fewest moves when that fits the budget,
+// otherwise the fewest pushes, otherwise any solution. Every answer is played
+// through the game's rules before it is believed.
+bool SolveForRecord(const Grid& grid, Figures* f, std::string* error) {
+  Puzzle puzzle;
+  if (!puzzle.Load(grid, error)) return false;
+  const auto start = std::chrono::steady_clock::now();
+  SolveOptions pushes;
+  pushes.goal = Goal::Pushes;
+  pushes.maxExpanded = kPushesBudget;
+  const SolveResult byPushes = Solve(puzzle, pushes);
+  SolveOptions moves;
+  moves.goal = Goal::Moves;
+  moves.maxExpanded = kMovesBudget;
+  const SolveResult byMoves = Solve(puzzle, moves);
+  SolveResult chosen = byMoves;
+  f->optimal = "moves";
+  if (byMoves.status != SolveStatus::Solved) {
+    chosen = byPushes;
+    f->optimal = "pushes";
+  }
+  if (chosen.status != SolveStatus::Solved) {
+    SolveOptions any;
+    any.goal = Goal::Any;
+    any.maxExpanded = kPushesBudget;
+    chosen = Solve(puzzle, any);
+    f->optimal = "-";
+  }
+  f->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (chosen.status != SolveStatus::Solved) {
+    *error = "no solution found within the budget";
+    return false;
+  }
+  const std::string replay = ReplayThroughEngine(grid, chosen.solution);
+  if (!replay.empty()) {
+    *error = "the solver's answer fails in the game: " + replay;
+    return false;
+  }
+  f->solution = chosen.solution;
+  f->moves = chosen.moves;
+  f->pushes = chosen.pushes;
+  f->optimalPushes = byPushes.status == SolveStatus::Solved ? byPushes.pushes : 0;
+  f->expanded = byPushes.expanded;
+  f->boxes = static_cast<int>(puzzle.Boxes().size());
+  f->onTargets = static_cast<int>(std::count(grid.begin(), grid.end(), cratory::kBoxOnTarget));
+  f->openCells = puzzle.CellCount();
+  return true;
+}
+
+void PrintFigures(const std::vector<Figures>& all) {
+  std::printf("level\tboxes\ton_target\topen\tpushes\tmoves\toptimal\tpush_opt\texpanded\tsec\n");
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Figures& f = all[i];
+    std::printf("%zu\t%d\t%d\t%d\t%d\t%d\t%s\t%d\t%zu\t%.3f\n", i + 1, f.boxes, f.onTargets,
+                f.openCells, f.pushes, f.moves, f.optimal, f.optimalPushes, f.expanded, f.seconds);
+  }
+  std::fflush(stdout);
+}
+
+struct Made {
+  Grid grid;
+  int slot;
+  double difficulty;
+  int boxes;
+};
+
+int Generate(std::uint64_t seed, const std::string& levelsPath, const std::string& solutionsPath) {
+  std::string text;
+  if (!ReadFile(levelsPath, &text)) return Fail(levelsPath + ": cannot read");
+  std::string error;
+  const auto existing = cratory::ParseLevelFile(text, &error);
+  if (!existing) return Fail(levelsPath + ": " + error);
+  if (existing->empty() || existing->front().name != "BOX1") {
+    return Fail(levelsPath + ": level BOX1 must come first");
+  }
+  const Grid first = existing->front().grid;
+  // Level 1 is kept line for line as it stands in the file.
+  const std::size_t firstAt = text.find("BOX1");
+  std::string head = text.substr(0, firstAt);
+  std::string firstBlock = "BOX1\n" + cratory::FormatGrid(first);
+
+  std::set<std::string> shapes{ShapeKey(first)};
+  std::vector<Made> made;
+  for (int slot = kFirstGenerated; slot <= cratory::kLevelCount; ++slot) {
+    Random random(seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
+    const LevelRequest request = RequestFor(slot);
+    bool ok = false;
+    for (int round = 0; round < 20 && !ok; ++round) {
+      GeneratedLevel level;
+      if (!GenerateLevel(request, random, &level)) continue;
+      if (!cratory::CheckLevel(level.grid).empty()) continue;
+      if (!shapes.insert(ShapeKey(level.grid)).second) continue;
+      const SolveResult& s = level.pushOptimal;
+      // Difficulty: the solver's effort and the length of the solution.
+      const double difficulty =
+          std::log2(1.0 + static_cast<double>(s.expanded)) + s.pushes / 6.0 + request.boxes * 0.8;
+      made.push_back({level.grid, slot, difficulty, request.boxes});
+      std::cerr << "slot " << slot << ": " << request.boxes << " boxes, " << s.pushes << " pushes, "
+                << s.expanded << " expanded, quality " << level.quality << "\n";
+      ok = true;
+    }
+    if (!ok) return Fail("no level found for slot " + std::to_string(slot));
+  }
+  std::stable_sort(made.begin(), made.end(),
+                   [](const Made& a, const Made& b) { return a.difficulty < b.difficulty; });
+
+  std::vector<Figures> figures(1);
+  if (!SolveForRecord(first, &figures[0], &error)) return Fail("level 1: " + error);
+  std::ostringstream levels;
+  levels << head << firstBlock;
+  levels << "\n; Levels 2 to 100 are made by cratory-generate --seed " << seed
+         << " (scripts/make-levels.sh).\n";
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const int n = static_cast<int>(i) + kFirstGenerated;
+    Figures f;
+    if (!SolveForRecord(made[i].grid, &f, &error)) {
+      return Fail("level " + std::to_string(n) + ": " + error);
+    }
+    figures.push_back(f);
+    levels << "\nBOX" << n << "\n" << cratory::FormatGrid(made[i].grid);
+  }
+  std::ostringstream solutions;
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    solutions << i + 1 << "\t" << figures[i].solution << "\n";
+  }
+  std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
+  outLevels << levels.str();
+  std::ofstream outSolutions(solutionsPath, std::ios::binary | std::ios::trunc);
+  outSolutions << solutions.str();
+  if (!outLevels || !outSolutions) return Fail("cannot write the results");
+  PrintFigures(figures);
+  return 0;
+}
+
+int FiguresOf(const std::string& levelsPath) {
+  std::string text;
+  if (!ReadFile(levelsPath, &text)) return Fail(levelsPath + ": cannot read");
+  std::string error;
+  const auto levels = cratory::ParseLevelFile(text, &error);
+  if (!levels) return Fail(levelsPath + ": " + error);
+  std::vector<Figures> figures;
+  for (const auto& level : *levels) {
+    Figures f;
+    if (!SolveForRecord(level.grid, &f, &error)) return Fail(level.name + ": " + error);
+    figures.push_back(f);
+  }
+  PrintFigures(figures);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--seed") == 0) {
+    char* end = nullptr;
+    const unsigned long long seed = std::strtoull(argv[2], &end, 10);
+    if (end == argv[2] || *end != '\0') return Fail(std::string("not a seed: '") + argv[2] + "'");
+    return Generate(seed, argv[3], argv[4]);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "figures") == 0) return FiguresOf(argv[2]);
+  std::cerr << "usage:\n  cratory-generate --seed N LEVELS.txt SOLUTIONS.txt\n"
+               "  cratory-generate figures LEVELS.txt\n";
+  return 2;
+}

@@ -1,0 +1,522 @@
+#include "tools/levelgen/generator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace cratory::levelgen {
+
+namespace {
+
+constexpr int kCells = kRows * kCols;
+using Mask = std::array<bool, kCells>;
+
+// Open cells may only lie inside the border ring.
+bool Inner(int row, int col) {
+  return row >= 1 && row <= kRows - 2 && col >= 1 && col <= kCols - 2;
+}
+int At(int row, int col) {
+  return row * kCols + col;
+}
+
+constexpr int kDr[4] = {-1, 0, 1, 0};
+constexpr int kDc[4] = {0, 1, 0, -1};
+
+int Step(int cell, int dir) {
+  const int row = cell / kCols + kDr[dir];
+  const int col = cell % kCols + kDc[dir];
+  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return -1;
+  return At(row, col);
+}
+
+// Small pieces of wall the template rooms are tiled from ('#' wall).
+constexpr const char* kTemplates[] = {
+    ".........", "#........", "##.......", "###......", "#.#......", "#..#.....",
+    "....#....", "#.......#", "##.#.....", "......##.", ".#.......", "#.#...#.#",
+    "##.##....", "#...#....", ".........", "###.#....",
+};
+
+void StampTemplates(Mask& open, int top, int left, int rows, int cols, Random& random) {
+  for (int br = 0; br < rows; br += 3) {
+    for (int bc = 0; bc < cols; bc += 3) {
+      const char* t = kTemplates[random.Below(static_cast<int>(std::size(kTemplates)))];
+      const int turn = random.Below(8);
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+          int sr = r;
+          int sc = c;
+          if (turn & 1) std::swap(sr, sc);
+          if (turn & 2) sr = 2 - sr;
+          if (turn & 4) sc = 2 - sc;
+          const int row = top + br + r;
+          const int col = left + bc + c;
+          if (br + r >= rows || bc + c >= cols || !Inner(row, col)) continue;
+          open[At(row, col)] = t[sr * 3 + sc] == '.';
+        }
+      }
+    }
+  }
+}
+
+void Carve(Mask& open, int top, int left, int rows, int cols, Random& random) {
+  const int want = rows * cols * random.Between(45, 62) / 100;
+  int row = top + rows / 2;
+  int col = left + cols / 2;
+  int dir = random.Below(4);
+  int carved = 0;
+  for (int guard = 0; carved < want && guard < 20000; ++guard) {
+    if (!open[At(row, col)]) {
+      open[At(row, col)] = true;
+      ++carved;
+    }
+    if (random.Chance(20)) {  // widen now and then, so rooms are not only corridors
+      const int side = (dir + 1 + 2 * random.Below(2)) % 4;
+      const int r = row + kDr[side];
+      const int c = col + kDc[side];
+      if (r >= top && r < top + rows && c >= left && c < left + cols && !open[At(r, c)]) {
+        open[At(r, c)] = true;
+        ++carved;
+      }
+    }
+    if (random.Chance(35)) dir = random.Below(4);
+    const int r = row + kDr[dir];
+    const int c = col + kDc[dir];
+    if (r < top || r >= top + rows || c < left || c >= left + cols) {
+      dir = random.Below(4);
+      continue;
+    }
+    row = r;
+    col = c;
+  }
+}
+
+void Rectangles(Mask& open, int top, int left, int rows, int cols, Random& random) {
+  const int count = random.Between(2, 4);
+  for (int i = 0; i < count; ++i) {
+    const int h = random.Between(2, std::max(2, rows - 1));
+    const int w = random.Between(2, std::max(2, cols - 1));
+    const int r0 = top + random.Below(std::max(1, rows - h + 1));
+    const int c0 = left + random.Below(std::max(1, cols - w + 1));
+    for (int r = r0; r < r0 + h; ++r) {
+      for (int c = c0; c < c0 + w; ++c) open[At(r, c)] = true;
+    }
+  }
+  // Pillars break up the open floor.
+  for (int r = top + 1; r < top + rows - 1; ++r) {
+    for (int c = left + 1; c < left + cols - 1; ++c) {
+      if (open[At(r, c)] && random.Chance(12)) open[At(r, c)] = false;
+    }
+  }
+}
+
+int Flood(const Mask& open, int start, Mask* seen) {
+  seen->fill(false);
+  std::vector<int> stack{start};
+  (*seen)[start] = true;
+  int count = 0;
+  while (!stack.empty()) {
+    const int x = stack.back();
+    stack.pop_back();
+    ++count;
+    for (int d = 0; d < 4; ++d) {
+      const int y = Step(x, d);
+      if (y < 0 || !open[y] || (*seen)[y]) continue;
+      (*seen)[y] = true;
+      stack.push_back(y);
+    }
+  }
+  return count;
+}
+
+int OpenNeighbours(const Mask& open, int cell) {
+  int n = 0;
+  for (int d = 0; d < 4; ++d) {
+    const int y = Step(cell, d);
+    n += y >= 0 && open[y];
+  }
+  return n;
+}
+
+// Keeps the largest connected part, drops dead ends (they only ever trap a
+// box) and breaks up wide open floor, which makes for dull, slow puzzles.
+void Tidy(Mask& open, Random& random, int allowedOpenBlocks) {
+  for (int i = 0; i < kCells; ++i) {
+    if (!Inner(i / kCols, i % kCols)) open[i] = false;
+  }
+  auto keepLargest = [&] {
+    Mask seen{};
+    Mask best{};
+    int bestCount = 0;
+    Mask done{};
+    for (int i = 0; i < kCells; ++i) {
+      if (!open[i] || done[i]) continue;
+      const int n = Flood(open, i, &seen);
+      for (int j = 0; j < kCells; ++j) done[j] = done[j] || seen[j];
+      if (n > bestCount) bestCount = n, best = seen;
+    }
+    open = best;
+  };
+  auto dropDeadEnds = [&] {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int i = 0; i < kCells; ++i) {
+        if (open[i] && OpenNeighbours(open, i) <= 1) open[i] = false, changed = true;
+      }
+    }
+  };
+  keepLargest();
+  dropDeadEnds();
+  for (int guard = 0; guard < 200; ++guard) {
+    std::vector<int> blocks;
+    for (int r = 1; r + 2 <= kRows - 2; ++r) {
+      for (int c = 1; c + 2 <= kCols - 2; ++c) {
+        bool all = true;
+        for (int i = 0; i < 9 && all; ++i) all = open[At(r + i / 3, c + i % 3)];
+        if (all) blocks.push_back(At(r, c));
+      }
+    }
+    if (static_cast<int>(blocks.size()) <= allowedOpenBlocks) break;
+    const int b = blocks[random.Below(static_cast<int>(blocks.size()))];
+    const int cell = b + At(random.Below(3), random.Below(3));
+    open[cell] = false;
+    int total = 0;
+    for (bool o : open) total += o;
+    int start = -1;
+    for (int i = 0; i < kCells && start < 0; ++i) {
+      if (open[i]) start = i;
+    }
+    Mask seen{};
+    if (start < 0 || Flood(open, start, &seen) != total) open[cell] = true;  // keep it connected
+  }
+  dropDeadEnds();
+  keepLargest();
+}
+
+// Pull distances of a lone box to the nearest target: the box at x moves to
+// y = x + d when the keeper stands on y and can step back to y + d.
+std::vector<int> NearestTargetDistance(const Mask& open, const std::vector<int>& targets) {
+  std::vector<int> dist(kCells, 1 << 20);
+  std::vector<int> queue;
+  for (int t : targets) dist[t] = 0, queue.push_back(t);
+  for (std::size_t qi = 0; qi < queue.size(); ++qi) {
+    const int x = queue[qi];
+    for (int d = 0; d < 4; ++d) {
+      const int y = Step(x, d);
+      if (y < 0 || !open[y]) continue;
+      const int z = Step(y, d);
+      if (z < 0 || !open[z] || dist[y] <= dist[x] + 1) continue;
+      dist[y] = dist[x] + 1;
+      queue.push_back(y);
+    }
+  }
+  return dist;
+}
+
+struct WalkState {
+  std::vector<int> boxes;
+  int keeper = -1;
+  int score = -1;
+};
+
+// Plays the level backwards from its solved position: the keeper walks and
+// pulls boxes off their targets. Returns the most scattered position seen.
+WalkState ReverseWalk(const Mask& open, const std::vector<int>& targets, int steps,
+                      const std::vector<int>& lazyBoxes, Random& random) {
+  std::vector<int> dist = NearestTargetDistance(open, targets);
+  Mask boxAt{};
+  std::vector<int> boxes = targets;
+  for (int b : boxes) boxAt[b] = true;
+  std::vector<int> free;
+  for (int i = 0; i < kCells; ++i) {
+    if (open[i] && !boxAt[i]) free.push_back(i);
+  }
+  WalkState best;
+  if (free.empty()) return best;
+  int keeper = free[random.Below(static_cast<int>(free.size()))];
+  int lastBox = -1;
+  int lastDir = -1;
+  std::vector<int> reach;
+  struct Pull {
+    int box;  // index into boxes
+    int dir;  // the keeper steps this way, the box follows
+    int weight;
+  };
+  std::vector<Pull> pulls;
+  for (int step = 0; step < steps; ++step) {
+    Mask seen{};
+    reach.clear();
+    reach.push_back(keeper);
+    seen[keeper] = true;
+    for (std::size_t i = 0; i < reach.size(); ++i) {
+      for (int d = 0; d < 4; ++d) {
+        const int y = Step(reach[i], d);
+        if (y < 0 || !open[y] || boxAt[y] || seen[y]) continue;
+        seen[y] = true;
+        reach.push_back(y);
+      }
+    }
+    pulls.clear();
+    int totalWeight = 0;
+    for (std::size_t bi = 0; bi < boxes.size(); ++bi) {
+      const int b = boxes[bi];
+      for (int d = 0; d < 4; ++d) {
+        // Keeper on k = b + d, steps on to k + d; the box comes to k.
+        const int k = Step(b, d);
+        if (k < 0 || !seen[k]) continue;
+        const int k2 = Step(k, d);
+        if (k2 < 0 || !open[k2] || boxAt[k2]) continue;
+        int weight = 10;
+        if (static_cast<int>(bi) == lastBox) weight = d == lastDir ? 60 : 25;
+        if (std::find(lazyBoxes.begin(), lazyBoxes.end(), static_cast<int>(bi)) !=
+            lazyBoxes.end()) {
+          weight = 1;
+        }
+        pulls.push_back({static_cast<int>(bi), d, weight});
+        totalWeight += weight;
+      }
+    }
+    if (pulls.empty()) break;
+    int pick = random.Below(totalWeight);
+    std::size_t chosen = 0;
+    while (pick >= pulls[chosen].weight) pick -= pulls[chosen++].weight;
+    const Pull p = pulls[chosen];
+    const int b = boxes[p.box];
+    const int k = Step(b, p.dir);
+    boxAt[b] = false;
+    boxAt[k] = true;
+    boxes[p.box] = k;
+    keeper = Step(k, p.dir);
+    lastBox = p.box;
+    lastDir = p.dir;
+    int score = 0;
+    for (int x : boxes)
+      score += dist[x] + (std::find(targets.begin(), targets.end(), x) == targets.end() ? 3 : 0);
+    if (score > best.score) best = {boxes, keeper, score};
+  }
+  return best;
+}
+
+// Counts how often the solution turns from one box to another.
+int BoxSwitches(const Grid& grid, const std::string& solution) {
+  std::array<int, kCells> id{};
+  id.fill(-1);
+  int keeper = -1;
+  int next = 0;
+  for (int i = 0; i < kCells; ++i) {
+    if (grid[i] == kBoxOnFloor || grid[i] == kBoxOnTarget) id[i] = next++;
+    if (IsKeeper(grid[i])) keeper = i;
+  }
+  int last = -1;
+  int switches = 0;
+  for (char c : solution) {
+    int d = 0;
+    switch (c) {
+      case 'u':
+      case 'U':
+        d = 0;
+        break;
+      case 'r':
+      case 'R':
+        d = 1;
+        break;
+      case 'd':
+      case 'D':
+        d = 2;
+        break;
+      default:
+        d = 3;
+    }
+    const int to = Step(keeper, d);
+    if (c >= 'A' && c <= 'Z') {
+      const int beyond = Step(to, d);
+      if (id[to] != last && last >= 0) ++switches;
+      last = id[to];
+      id[beyond] = id[to];
+      id[to] = -1;
+    }
+    keeper = to;
+  }
+  return switches;
+}
+
+}  // namespace
+
+std::string ShapeKey(const Grid& grid) {
+  int top = kRows, bottom = -1, left = kCols, right = -1;
+  for (int i = 0; i < kCells; ++i) {
+    if (grid[i] == kOutside) continue;
+    top = std::min(top, i / kCols);
+    bottom = std::max(bottom, i / kCols);
+    left = std::min(left, i % kCols);
+    right = std::max(right, i % kCols);
+  }
+  if (bottom < 0) return "";
+  const int h = bottom - top + 1;
+  const int w = right - left + 1;
+  std::string best;
+  for (int turn = 0; turn < 8; ++turn) {
+    const bool swap = turn & 1;
+    const int oh = swap ? w : h;
+    const int ow = swap ? h : w;
+    std::string key;
+    for (int r = 0; r < oh; ++r) {
+      for (int c = 0; c < ow; ++c) {
+        int sr = swap ? c : r;
+        int sc = swap ? r : c;
+        if (turn & 2) sr = h - 1 - sr;
+        if (turn & 4) sc = w - 1 - sc;
+        CellCode code = grid[At(top + sr, left + sc)];
+        if (IsKeeperOnFloor(code)) code = kFloor;
+        if (IsKeeperOnTarget(code)) code = kTarget;
+        key += CellChar(code);
+      }
+      key += '\n';
+    }
+    if (best.empty() || key < best) best = key;
+  }
+  return best;
+}
+
+bool GenerateLevel(const LevelRequest& request, Random& random, GeneratedLevel* out) {
+  bool found = false;
+  for (int attempt = 0; attempt < request.candidates; ++attempt) {
+    const int rows = random.Between(request.minRows, request.maxRows);
+    const int cols = random.Between(request.minCols, request.maxCols);
+    const int top = 1 + (kRows - 2 - rows) / 2;
+    const int left = 1 + (kCols - 2 - cols) / 2;
+    const auto style = static_cast<RoomStyle>(random.Below(3));
+    Mask open{};
+    switch (style) {
+      case RoomStyle::Templates:
+        StampTemplates(open, top, left, rows, cols, random);
+        break;
+      case RoomStyle::Carved:
+        Carve(open, top, left, rows, cols, random);
+        break;
+      case RoomStyle::Rectangles:
+        Rectangles(open, top, left, rows, cols, random);
+        break;
+    }
+    Tidy(open, random, request.boxes <= 3 ? 1 : 2);
+    std::vector<int> cells;
+    for (int i = 0; i < kCells; ++i) {
+      if (open[i]) cells.push_back(i);
+    }
+    if (static_cast<int>(cells.size()) < 3 * request.boxes + 6) continue;
+
+    // Targets go where a box can be pulled off them; half the time they
+    // cluster, as in a store room.
+    std::vector<int> pullable;
+    for (int c : cells) {
+      for (int d = 0; d < 4; ++d) {
+        const int k = Step(c, d);
+        const int k2 = k < 0 ? -1 : Step(k, d);
+        if (k >= 0 && k2 >= 0 && open[k] && open[k2]) {
+          pullable.push_back(c);
+          break;
+        }
+      }
+    }
+    if (static_cast<int>(pullable.size()) < request.boxes + 2) continue;
+    std::vector<int> targets;
+    if (random.Chance(50)) {
+      const int seed = pullable[random.Below(static_cast<int>(pullable.size()))];
+      std::vector<int> byDistance = pullable;
+      auto manhattan = [&](int a) {
+        return std::abs(a / kCols - seed / kCols) + std::abs(a % kCols - seed % kCols);
+      };
+      std::stable_sort(byDistance.begin(), byDistance.end(),
+                       [&](int a, int b) { return manhattan(a) < manhattan(b); });
+      const int pool = std::min<int>(static_cast<int>(byDistance.size()), request.boxes * 2);
+      byDistance.resize(pool);
+      while (static_cast<int>(targets.size()) < request.boxes) {
+        const int i = random.Below(static_cast<int>(byDistance.size()));
+        targets.push_back(byDistance[i]);
+        byDistance.erase(byDistance.begin() + i);
+      }
+    } else {
+      std::vector<int> pool = pullable;
+      while (static_cast<int>(targets.size()) < request.boxes) {
+        const int i = random.Below(static_cast<int>(pool.size()));
+        targets.push_back(pool[i]);
+        pool.erase(pool.begin() + i);
+      }
+    }
+    std::sort(targets.begin(), targets.end());
+
+    std::vector<int> lazy;
+    if (request.wantBoxOnTarget) {
+      lazy.push_back(random.Below(request.boxes));
+      if (request.boxes >= 6) lazy.push_back(random.Below(request.boxes));
+    }
+    WalkState best;
+    const int walks = 6;
+    for (int w = 0; w < walks; ++w) {
+      WalkState s = ReverseWalk(open, targets, 25 * request.boxes + 20, lazy, random);
+      if (s.score > best.score) best = s;
+    }
+    if (best.score < 0) continue;
+
+    Grid grid{};
+    for (int i = 0; i < kCells; ++i) {
+      if (open[i]) {
+        grid[i] = kFloor;
+        continue;
+      }
+      bool nearOpen = false;
+      for (int dr = -1; dr <= 1; ++dr) {
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int r = i / kCols + dr;
+          const int c = i % kCols + dc;
+          if (r >= 0 && r < kRows && c >= 0 && c < kCols && open[At(r, c)]) nearOpen = true;
+        }
+      }
+      grid[i] = nearOpen ? kWall : kOutside;
+    }
+    for (int t : targets) grid[t] = kTarget;
+    for (int b : best.boxes) grid[b] = grid[b] == kTarget ? kBoxOnTarget : kBoxOnFloor;
+    int keeper = best.keeper;
+    if (grid[keeper] != kFloor) {
+      // The keeper may stand anywhere it could walk to; it must not start on a target.
+      Mask seen{};
+      Mask passable{};
+      for (int i = 0; i < kCells; ++i) passable[i] = grid[i] == kFloor || grid[i] == kTarget;
+      Flood(passable, keeper, &seen);
+      keeper = -1;
+      for (int i = 0; i < kCells && keeper < 0; ++i) {
+        if (seen[i] && grid[i] == kFloor) keeper = i;
+      }
+      if (keeper < 0) continue;
+    }
+    grid[keeper] = kKeeperStart;
+    const int loose = static_cast<int>(std::count(grid.begin(), grid.end(), kBoxOnFloor));
+    const int onTargets = static_cast<int>(std::count(grid.begin(), grid.end(), kBoxOnTarget));
+    if (loose == 0) continue;
+    if (request.wantBoxOnTarget && onTargets == 0) continue;
+
+    Puzzle puzzle;
+    if (!puzzle.Load(grid, nullptr)) continue;
+    SolveOptions options;
+    options.goal = Goal::Pushes;
+    options.maxExpanded = request.solverBudget;
+    const SolveResult solved = Solve(puzzle, options);
+    if (solved.status != SolveStatus::Solved) continue;
+    // Far: pushes. Tangled: pushes beyond the straight-line bound, and how
+    // often the player must turn from one box to another.
+    const int switches = BoxSwitches(grid, solved.solution);
+    const double quality = solved.pushes + 2.0 * (solved.pushes - solved.lowerBound) +
+                           1.5 * std::max(0, switches - (request.boxes - 1)) +
+                           2.0 * std::log2(1.0 + static_cast<double>(solved.expanded));
+    if (found && quality <= out->quality) continue;
+    found = true;
+    out->grid = grid;
+    out->style = style;
+    out->pushOptimal = solved;
+    out->quality = quality;
+    out->openCells = static_cast<int>(cells.size());
+    out->boxesOnTargets = onTargets;
+  }
+  return found;
+}
+
+}  // namespace cratory::levelgen

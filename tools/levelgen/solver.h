@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/level_notation.h"
+
+namespace cratory::levelgen {
+
+// A level as the solver sees it: open cells numbered compactly, walls and
+// outside alike blocked. Rows and columns are 0-based on the 14 x 16 board;
+// a cell beyond the board is blocked as the engine treats it.
+class Puzzle {
+ public:
+  static constexpr int kNoCell = -1;
+
+  // Fails (returns false and says why) unless the grid has one keeper, at
+  // least one box and as many boxes as targets.
+  bool Load(const Grid& grid, std::string* error);
+
+  int CellCount() const { return static_cast<int>(rowOf_.size()); }
+  int Neighbour(int cell, int dir) const { return next_[cell * 4 + dir]; }
+  int Row(int cell) const { return rowOf_[cell]; }
+  int Col(int cell) const { return colOf_[cell]; }
+  int CellAt(int row, int col) const;
+  const std::vector<int>& Boxes() const { return boxes_; }
+  const std::vector<int>& Targets() const { return targets_; }
+  bool IsTarget(int cell) const { return isTarget_[cell]; }
+  int Keeper() const { return keeper_; }
+
+ private:
+  std::vector<int> rowOf_, colOf_, next_, boxes_, targets_;
+  std::vector<bool> isTarget_;
+  std::vector<int> index_;  // board cell -> compact cell or kNoCell
+  int keeper_ = kNoCell;
+};
+
+// Directions in the order of the notation: up, right, down, left.
+inline constexpr char kWalkLetters[4] = {'u', 'r', 'd', 'l'};
+inline constexpr char kPushLetters[4] = {'U', 'R', 'D', 'L'};
+inline constexpr int kDirRow[4] = {-1, 0, 1, 0};
+inline constexpr int kDirCol[4] = {0, 1, 0, -1};
+
+enum class Goal {
+  Moves,   // fewest moves (keeper steps, pushes included)
+  Pushes,  // fewest pushes
+  Any,     // weighted search: some solution, no promise of length
+};
+
+struct SolveOptions {
+  Goal goal = Goal::Pushes;
+  std::size_t maxExpanded = 1'000'000;  // the budget, in expanded positions
+  int weight = 3;                       // for Goal::Any: f = g + weight * h
+};
+
+enum class SolveStatus {
+  Solved,
+  Unsolvable,  // the whole reachable space was searched
+  OutOfBudget,
+};
+
+struct SolveResult {
+  SolveStatus status = SolveStatus::OutOfBudget;
+  std::string solution;  // l u r d walk, L U R D push
+  bool optimal = false;  // optimal for the goal searched (Moves or Pushes)
+  int moves = 0;
+  int pushes = 0;
+  int lowerBound = 0;  // pushes, from the matching of boxes to targets
+  std::size_t expanded = 0;
+  std::size_t generated = 0;
+};
+
+SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options);
+
+// The push distance of every box to its target in a cheapest assignment,
+// ignoring the other boxes; a lower bound on the pushes still needed.
+// Returns -1 when some box can no longer reach any target.
+int PushLowerBound(const Puzzle& puzzle, const std::vector<int>& boxes);
+
+// Counts the letters of a solution.
+void CountSolution(const std::string& solution, int* moves, int* pushes);
+
+}  // namespace cratory::levelgen
