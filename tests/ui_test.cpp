@@ -183,7 +183,7 @@ class UiTest : public QObject {
                           << true;
     QTest::newRow("empty sound") << QByteArray("[sound]\nsound=\n") << 1 << true;
     QTest::newRow("minus one") << QByteArray("[sound]\nsound=-1\n") << 1 << true;
-    QTest::newRow("garbage") << QByteArray("\x00\xff[\x01=\n\n=\xfe", 11) << 1 << true;
+    QTest::newRow("garbage") << QByteArray("\x00\xff[\x01=\n\n=\xfe", 9) << 1 << true;
     QTest::newRow("hex") << QByteArray("[score]\nlastscore=0x0A\n") << 10 << true;
     QTest::newRow("too high") << QByteArray("[score]\nlastscore=250\n") << 100 << true;
   }
@@ -393,9 +393,9 @@ class UiTest : public QObject {
       auto* dialog = dynamic_cast<TFormSelect*>(w);
       QVERIFY(dialog);
       QCOMPARE(dialog->SPLevel->value(), 1);
-      QVERIFY(dialog->Button1->hasFocus());
+      QCOMPARE(dialog->focusWidget(), dialog->Button1);
       QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTest::keyClick(dialog->Button1, Qt::Key_Return);
     });
     QTest::mouseClick(form->TBLevel, Qt::LeftButton);
     QTRY_VERIFY(script.Done());
@@ -506,7 +506,8 @@ class UiTest : public QObject {
         QTest::mouseClick(about->RzURLLabel1, Qt::LeftButton);
         QVERIFY(about->RzURLLabel4->Visited());
         visited = about->RzURLLabel4->palette().color(QPalette::WindowText);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the close button
+        QCOMPARE(about->focusWidget(), about->Button1);
+        QTest::keyClick(about->Button1, Qt::Key_Return);  // Enter closes the window
       });
     }
     QDesktopServices::setUrlHandler("https", this, "captureUrl");
