@@ -5,12 +5,19 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target fuzz_ini fuzz_int
 for target in build/fuzz/tests/fuzz/fuzz_*; do
   [[ -x "$target" ]] || continue
   corpus="build/fuzz/corpus/$(basename "$target")"
   mkdir -p "$corpus"
   echo "fuzzing $(basename "$target") for ${seconds}s"
-  "$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "$corpus" \
-    2>&1 | tail -n 3
+  log="build/fuzz/$(basename "$target").log"
+  rc=0
+  "$target" -max_total_time="$seconds" -max_len=4096 -artifact_prefix=build/fuzz/ "$corpus" \
+    >"$log" 2>&1 || rc=$?
+  grep -E 'DONE|ERROR|SUMMARY|Test unit written' "$log" || true
+  if ((rc != 0)); then
+    echo "$(basename "$target") found a fault (exit $rc); see $log"
+    exit 1
+  fi
 done
