@@ -263,6 +263,27 @@ class UiTest : public QObject {
     QCOMPARE(shown.copy(0, 0, 480, 420), board);
   }
 
+  // Run again with QT_SCALE_FACTOR=2: each picture pixel becomes a whole block.
+  void boardIsCrispAtAnyScale() {
+    auto form = NewForm();
+    QTest::keyClick(form.get(), Qt::Key_Left);
+    const QImage& picture = form->bkground->Picture();
+    const QImage shown = form->bkground->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int f = qRound(shown.devicePixelRatio());
+    QCOMPARE(shown.size(), QSize(480 * f, 420 * f));
+    for (int y = 0; y < 420; ++y) {
+      for (int x = 0; x < 480; ++x) {
+        const QRgb want = picture.pixel(x, y);
+        for (int i = 0; i < f * f; ++i) {
+          if (shown.pixel(x * f + i % f, y * f + i / f) != want) {
+            QFAIL(qPrintable(
+                QString("pixel (%1, %2) is not a clean %3x block").arg(x).arg(y).arg(f)));
+          }
+        }
+      }
+    }
+  }
+
   void otherKeysOnlySound() {
     auto form = NewForm();
     const QImage before = form->bkground->Picture();

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "environment/app_dir.h"
@@ -67,10 +69,20 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent), picture_(MakeBoardPictu
 
 void BoardView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // On a high-density screen the picture is scaled up without smoothing, so
-  // the pixel art stays crisp.
+  // On a high-density screen the picture is scaled up by a whole factor and
+  // without smoothing, so every pixel of the art stays a crisp square.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRect(0, 0, kBoardWidth, kBoardHeight), picture_);
+  const qreal ratio = devicePixelRatioF();
+  const int factor = std::max(1, static_cast<int>(std::floor(ratio + 1e-6)));
+  if (qFuzzyCompare(ratio, qreal(factor))) {
+    painter.drawImage(rect(), picture_);
+    return;
+  }
+  const QSizeF shown(kBoardWidth * factor / ratio, kBoardHeight * factor / ratio);
+  painter.fillRect(rect(), Qt::black);
+  painter.drawImage(
+      QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown),
+      picture_);
 }
 
 TFormMain::TFormMain(std::unique_ptr<SoundOutput> sound, QWidget* parent)
