@@ -95,28 +95,9 @@ bool SolveForRecord(const Grid& grid, Figures* f, std::string* error) {
   Puzzle puzzle;
   if (!puzzle.Load(grid, error)) return false;
   const auto start = std::chrono::steady_clock::now();
-  SolveOptions pushes;
-  pushes.goal = Goal::Pushes;
-  pushes.maxExpanded = kPushesBudget;
-  const SolveResult byPushes = Solve(puzzle, pushes);
-  SolveOptions moves;
-  moves.goal = Goal::Moves;
-  moves.maxExpanded = kMovesBudget;
-  const SolveResult byMoves = Solve(puzzle, moves);
-  SolveResult chosen = byMoves;
-  f->optimal = "moves";
-  if (byMoves.status != SolveStatus::Solved) {
-    chosen = byPushes;
-    f->optimal = "pushes";
-  }
-  if (chosen.status != SolveStatus::Solved) {
-    SolveOptions any;
-    any.goal = Goal::Any;
-    any.maxExpanded = kPushesBudget;
-    chosen = Solve(puzzle, any);
-    f->optimal = "-";
-  }
+  const StagedResult staged = SolveStaged(puzzle, kPushesBudget, kMovesBudget);
   f->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const SolveResult& chosen = staged.chosen;
   if (chosen.status != SolveStatus::Solved) {
     *error = "no solution found within the budget";
     return false;
@@ -126,11 +107,14 @@ bool SolveForRecord(const Grid& grid, Figures* f, std::string* error) {
     *error = "the solver's answer fails in the game: " + replay;
     return false;
   }
+  f->optimal = staged.provenFor == Goal::Moves    ? "moves"
+               : staged.provenFor == Goal::Pushes ? "pushes"
+                                                  : "-";
   f->solution = chosen.solution;
   f->moves = chosen.moves;
   f->pushes = chosen.pushes;
-  f->optimalPushes = byPushes.status == SolveStatus::Solved ? byPushes.pushes : 0;
-  f->expanded = byPushes.expanded;
+  f->optimalPushes = staged.byPushes.status == SolveStatus::Solved ? staged.byPushes.pushes : 0;
+  f->expanded = staged.byPushes.expanded;
   f->boxes = static_cast<int>(puzzle.Boxes().size());
   f->onTargets = static_cast<int>(std::count(grid.begin(), grid.end(), cratory::kBoxOnTarget));
   f->openCells = puzzle.CellCount();
@@ -146,6 +130,14 @@ void PrintFigures(const std::vector<Figures>& all) {
   }
   std::fflush(stdout);
 }
+
+// Difficulty as the solver sees it: its effort to prove the fewest pushes,
+// and how many pushes that takes.
+double Difficulty(const SolveResult& s) {
+  return std::log2(1.0 + static_cast<double>(s.expanded)) + s.pushes / 5.0;
+}
+constexpr double kEasiest = 4.0;
+constexpr double kHardest = 21.0;
 
 struct Made {
   Grid grid;
@@ -174,25 +166,42 @@ int Generate(std::uint64_t seed, const std::string& levelsPath, const std::strin
   for (int slot = kFirstGenerated; slot <= cratory::kLevelCount; ++slot) {
     Random random(seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
     const LevelRequest request = RequestFor(slot);
+    // The level whose difficulty lies nearest the steady rise wanted for
+    // its slot; among near ones, the most tangled.
+    const double wanted = kEasiest + (kHardest - kEasiest) * (slot - kFirstGenerated) /
+                                         (cratory::kLevelCount - kFirstGenerated);
     bool ok = false;
-    for (int round = 0; round < 20 && !ok; ++round) {
-      GeneratedLevel level;
-      if (!GenerateLevel(request, random, &level)) continue;
-      if (!cratory::CheckLevel(level.grid).empty()) continue;
-      if (!shapes.insert(ShapeKey(level.grid)).second) continue;
-      const SolveResult& s = level.pushOptimal;
-      // Difficulty: the solver's effort and the length of the solution.
-      const double difficulty =
-          std::log2(1.0 + static_cast<double>(s.expanded)) + s.pushes / 6.0 + request.boxes * 0.8;
-      made.push_back({level.grid, slot, difficulty, request.boxes});
-      std::cerr << "slot " << slot << ": " << request.boxes << " boxes, " << s.pushes << " pushes, "
-                << s.expanded << " expanded, quality " << level.quality << "\n";
+    for (int round = 0; round < 6 && !ok; ++round) {
+      const Made* best = nullptr;
+      Made pick{};
+      double bestScore = 0;
+      for (const GeneratedLevel& level : GenerateCandidates(request, random)) {
+        if (!cratory::CheckLevel(level.grid).empty()) continue;
+        const SolveResult& s = level.pushOptimal;
+        if (s.pushes < request.boxes + 2) continue;  // too plain to be worth a level
+        if (shapes.count(ShapeKey(level.grid))) continue;
+        const double difficulty = Difficulty(s);
+        const double score = -3.0 * std::abs(difficulty - wanted) + 0.1 * level.quality;
+        if (best == nullptr || score > bestScore) {
+          pick = {level.grid, slot, difficulty, request.boxes};
+          best = &pick;
+          bestScore = score;
+        }
+      }
+      if (best == nullptr) continue;
+      shapes.insert(ShapeKey(pick.grid));
+      made.push_back(pick);
+      std::cerr << "slot " << slot << ": " << request.boxes << " boxes, difficulty "
+                << pick.difficulty << " (wanted " << wanted << ")\n";
       ok = true;
     }
     if (!ok) return Fail("no level found for slot " + std::to_string(slot));
   }
-  std::stable_sort(made.begin(), made.end(),
-                   [](const Made& a, const Made& b) { return a.difficulty < b.difficulty; });
+  // Box counts never fall from one level to the next; within a count the
+  // levels rise in difficulty.
+  std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+    return a.boxes != b.boxes ? a.boxes < b.boxes : a.difficulty < b.difficulty;
+  });
 
   std::vector<Figures> figures(1);
   if (!SolveForRecord(first, &figures[0], &error)) return Fail("level 1: " + error);

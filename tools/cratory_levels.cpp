@@ -1,18 +1,29 @@
 // Looks at the built-in levels from the command line.
 //   cratory-levels show N             level N as text
 //   cratory-levels replay N KEYS --json   play KEYS on level N, print the state
+//   cratory-levels check [SOLUTIONS]  every built-in level against the level
+//                                     rules, and its solution played through
+//   cratory-levels solve FILE         solve a level written as text
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "engine/game.h"
+#include "engine/level_check.h"
 #include "engine/level_notation.h"
 #include "engine/texts.h"
+#include "tools/levelgen/solver.h"
+#include "tools/levelgen/text_level.h"
+#include "tools/levelgen/verify.h"
 #include "tools/replay_host.h"
 
 namespace {
@@ -20,7 +31,9 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  cratory-levels show N\n"
-    "  cratory-levels replay N KEYS --json\n";
+    "  cratory-levels replay N KEYS --json\n"
+    "  cratory-levels check [SOLUTIONS]\n"
+    "  cratory-levels solve FILE\n";
 
 int Fail(const std::string& message) {
   std::cerr << "cratory-levels: " << message << "\n";
@@ -74,6 +87,122 @@ int Replay(int n, std::string_view keys) {
   return host.errors.empty() ? 0 : 1;
 }
 
+const char* RuleName(int rule) {
+  switch (rule) {
+    case 1:
+      return "cell codes";
+    case 2:
+      return "one keeper on floor";
+    case 3:
+      return "boxes match targets";
+    case 4:
+      return "closed border";
+    case 5:
+      return "open cells joined and walled in";
+  }
+  return "?";
+}
+
+bool ReadFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return in.good() || in.eof();
+}
+
+int Check(const std::string& solutionsPath) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string text;
+  if (!ReadFile(solutionsPath, &text)) return Fail(solutionsPath + ": cannot read");
+  std::string error;
+  const auto solutions = cratory::levelgen::ParseSolutions(text, &error);
+  if (!solutions) return Fail(solutionsPath + ": " + error);
+  int failures = 0;
+  auto report = [&](int n, const std::string& what) {
+    std::cerr << "cratory-levels: level " << n << ": " << what << "\n";
+    ++failures;
+  };
+  for (int n = 1; n <= cratory::kLevelCount; ++n) {
+    const auto record = cratory::BuiltinLevels().Find(cratory::kLevelType, cratory::BoxName(n));
+    if (!record) {
+      report(n, "not built in");
+      continue;
+    }
+    const auto grid = cratory::DecodeRecord(*record);
+    if (!grid) {
+      report(n, "record is " + std::to_string(record->size()) + " bytes long, not " +
+                    std::to_string(cratory::kRecordSize));
+      continue;
+    }
+    const auto problems = cratory::CheckLevel(*grid);
+    for (const auto& p : problems) {
+      report(n, "breaks rule " + std::to_string(p.rule) + " (" + RuleName(p.rule) + "): " + p.what);
+    }
+    if (!problems.empty()) continue;
+    const auto it = solutions->find(n);
+    if (it == solutions->end()) {
+      report(n, "has no solution in " + solutionsPath);
+      continue;
+    }
+    cratory::ReplayHost host;
+    cratory::Game game(host);
+    game.State().LevelNo = n;
+    game.LoadLevel();
+    const std::string why = cratory::levelgen::PlaySolution(game, it->second);
+    if (!why.empty()) report(n, "its solution fails: " + why);
+  }
+  for (const auto& [n, solution] : *solutions) {
+    if (n < 1 || n > cratory::kLevelCount) report(n, "has a solution but no such level exists");
+  }
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (failures > 0) {
+    std::cerr << "cratory-levels: " << failures << " problem(s) found\n";
+    return 1;
+  }
+  std::cout << "all " << cratory::kLevelCount
+            << " levels meet rules 1-5 and are solved by their solutions (" << ms << " ms)\n";
+  return 0;
+}
+
+int SolveFile(const std::string& path) {
+  std::string text;
+  if (!ReadFile(path, &text)) return Fail(path + ": cannot read");
+  std::string error;
+  const auto grid = cratory::levelgen::ParseLevelText(text, &error);
+  if (!grid) return Fail(path + ": " + error);
+  cratory::levelgen::Puzzle puzzle;
+  if (!puzzle.Load(*grid, &error)) return Fail(path + ": " + error);
+  const bool solvedAlready = std::all_of(puzzle.Boxes().begin(), puzzle.Boxes().end(),
+                                         [&](int b) { return puzzle.IsTarget(b); });
+  if (solvedAlready) return Fail(path + ": every box is already on a target");
+  const auto start = std::chrono::steady_clock::now();
+  const auto staged = cratory::levelgen::SolveStaged(puzzle, 2'000'000, 500'000);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto& r = staged.chosen;
+  if (r.status == cratory::levelgen::SolveStatus::Unsolvable) {
+    std::cerr << "cratory-levels: " << path << ": the level cannot be solved\n";
+    return 1;
+  }
+  if (r.status != cratory::levelgen::SolveStatus::Solved) {
+    std::cerr << "cratory-levels: " << path << ": no solution found within the search budget\n";
+    return 1;
+  }
+  const std::string why = cratory::levelgen::ReplayThroughEngine(*grid, r.solution);
+  if (!why.empty()) return Fail("internal error: the solution fails in the game: " + why);
+  const char* proof = staged.provenFor == cratory::levelgen::Goal::Moves    ? "optimal in moves"
+                      : staged.provenFor == cratory::levelgen::Goal::Pushes ? "optimal in pushes"
+                                                                            : "not proven optimal";
+  std::cout << r.solution << "\n"
+            << "moves " << r.moves << ", pushes " << r.pushes << ", " << proof << "\n"
+            << "searched " << staged.byPushes.expanded << " positions for the fewest pushes in "
+            << seconds << " s\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +220,10 @@ int main(int argc, char** argv) {
       if (!n) return Fail(std::string("not a level number: '") + argv[2] + "'");
       return Replay(*n, argv[3]);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "check") == 0 && argc <= 3) {
+      return Check(argc == 3 ? argv[2] : CRATORY_SOLUTIONS);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "solve") == 0) return SolveFile(argv[2]);
     std::cerr << kUsage;
     return 2;
   } catch (const std::exception& e) {

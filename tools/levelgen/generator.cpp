@@ -377,8 +377,8 @@ std::string ShapeKey(const Grid& grid) {
   return best;
 }
 
-bool GenerateLevel(const LevelRequest& request, Random& random, GeneratedLevel* out) {
-  bool found = false;
+std::vector<GeneratedLevel> GenerateCandidates(const LevelRequest& request, Random& random) {
+  std::vector<GeneratedLevel> found;
   for (int attempt = 0; attempt < request.candidates; ++attempt) {
     const int rows = random.Between(request.minRows, request.maxRows);
     const int cols = random.Between(request.minCols, request.maxCols);
@@ -507,14 +507,14 @@ bool GenerateLevel(const LevelRequest& request, Random& random, GeneratedLevel* 
     const double quality = solved.pushes + 2.0 * (solved.pushes - solved.lowerBound) +
                            1.5 * std::max(0, switches - (request.boxes - 1)) +
                            2.0 * std::log2(1.0 + static_cast<double>(solved.expanded));
-    if (found && quality <= out->quality) continue;
-    found = true;
-    out->grid = grid;
-    out->style = style;
-    out->pushOptimal = solved;
-    out->quality = quality;
-    out->openCells = static_cast<int>(cells.size());
-    out->boxesOnTargets = onTargets;
+    GeneratedLevel level;
+    level.grid = grid;
+    level.style = style;
+    level.pushOptimal = solved;
+    level.quality = quality;
+    level.openCells = static_cast<int>(cells.size());
+    level.boxesOnTargets = onTargets;
+    found.push_back(level);
   }
   return found;
 }

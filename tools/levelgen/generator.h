@@ -48,10 +48,9 @@ class Random {
   std::uint64_t state_;
 };
 
-// Builds rooms, plays boxes backwards off their targets and keeps the most
-// interesting candidate the solver confirms. Fails (returns false) when no
-// candidate was confirmed.
-bool GenerateLevel(const LevelRequest& request, Random& random, GeneratedLevel* out);
+// Builds request.candidates rooms, plays boxes backwards off their targets
+// in each and returns those the solver confirms, each with its score.
+std::vector<GeneratedLevel> GenerateCandidates(const LevelRequest& request, Random& random);
 
 // The same level up to rotation and mirroring gives the same key; the
 // keeper's exact cell is left out, only walls, boxes and targets count.

@@ -506,4 +506,29 @@ SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options) {
   return search.Run();
 }
 
+StagedResult SolveStaged(const Puzzle& puzzle, std::size_t pushesBudget, std::size_t movesBudget) {
+  StagedResult r;
+  SolveOptions options;
+  options.goal = Goal::Pushes;
+  options.maxExpanded = pushesBudget;
+  r.byPushes = Solve(puzzle, options);
+  r.chosen = r.byPushes;
+  r.provenFor = Goal::Pushes;
+  if (r.byPushes.status == SolveStatus::Unsolvable) return r;
+  options.goal = Goal::Moves;
+  options.maxExpanded = movesBudget;
+  const SolveResult byMoves = Solve(puzzle, options);
+  if (byMoves.status == SolveStatus::Solved) {
+    r.chosen = byMoves;
+    r.provenFor = Goal::Moves;
+    return r;
+  }
+  if (r.byPushes.status == SolveStatus::Solved) return r;
+  options.goal = Goal::Any;
+  options.maxExpanded = pushesBudget;
+  r.chosen = Solve(puzzle, options);
+  r.provenFor = Goal::Any;
+  return r;
+}
+
 }  // namespace cratory::levelgen

@@ -74,6 +74,16 @@ struct SolveResult {
 
 SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options);
 
+// The search a level's record solution comes from: the fewest pushes first
+// (its effort is the level's difficulty measure), then the fewest moves, and
+// when neither fits its budget, a weighted search for any solution.
+struct StagedResult {
+  SolveResult chosen;          // fewest moves if proven, else fewest pushes, else any
+  Goal provenFor = Goal::Any;  // Goal::Any: not proven optimal
+  SolveResult byPushes;        // the fewest-pushes search, solved or not
+};
+StagedResult SolveStaged(const Puzzle& puzzle, std::size_t pushesBudget, std::size_t movesBudget);
+
 // The push distance of every box to its target in a cheapest assignment,
 // ignoring the other boxes; a lower bound on the pushes still needed.
 // Returns -1 when some box can no longer reach any target.

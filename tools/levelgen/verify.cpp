@@ -1,5 +1,7 @@
 #include "tools/levelgen/verify.h"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -48,6 +50,11 @@ std::string ReplayThroughEngine(const Grid& grid, std::string_view solution) {
     }
     if (s.PlayerRow == 0) return "the level has no keeper";
   }
+  return PlaySolution(game, solution);
+}
+
+std::string PlaySolution(Game& game, std::string_view solution) {
+  GameState& s = game.State();
   if (s.BoxesLeft == 0) return "the level starts solved";
   for (std::size_t i = 0; i < solution.size(); ++i) {
     const char c = solution[i];
@@ -90,6 +97,37 @@ std::string ReplayThroughEngine(const Grid& grid, std::string_view solution) {
     return std::to_string(s.BoxesLeft) + " boxes still off target at the end";
   }
   return "";
+}
+
+std::optional<std::map<int, std::string>> ParseSolutions(std::string_view text,
+                                                         std::string* error) {
+  std::map<int, std::string> out;
+  int lineNo = 0;
+  while (!text.empty()) {
+    ++lineNo;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == ';') continue;
+    const std::size_t tab = line.find('\t');
+    int level = 0;
+    const auto [ptr, ec] =
+        std::from_chars(line.data(), line.data() + std::min(tab, line.size()), level);
+    if (tab == std::string_view::npos || ec != std::errc() || ptr != line.data() + tab) {
+      if (error)
+        *error =
+            "line " + std::to_string(lineNo) + ": expected a level number, a tab and a solution";
+      return std::nullopt;
+    }
+    if (!out.emplace(level, std::string(line.substr(tab + 1))).second) {
+      if (error)
+        *error = "line " + std::to_string(lineNo) + ": level " + std::to_string(level) +
+                 " appears twice";
+      return std::nullopt;
+    }
+  }
+  return out;
 }
 
 }  // namespace cratory::levelgen

@@ -1,0 +1,168 @@
+// The built-in level set as shipped: every record keeps the level rules and
+// every stored solution solves its level when played through the game.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/game.h"
+#include "engine/level_check.h"
+#include "engine/texts.h"
+#include "tests/fake_host.h"
+#include "tools/levelgen/generator.h"
+#include "tools/levelgen/verify.h"
+
+namespace cratory {
+namespace {
+
+Grid BuiltinGrid(int n) {
+  const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));
+  if (!record) throw std::runtime_error("level " + std::to_string(n) + " is not built in");
+  const auto grid = DecodeRecord(*record);
+  if (!grid) throw std::runtime_error("level " + std::to_string(n) + " has a bad record");
+  return *grid;
+}
+
+std::map<int, std::string> StoredSolutions() {
+  std::ifstream in(CRATORY_SOLUTIONS, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  const auto solutions = levelgen::ParseSolutions(text.str(), &error);
+  if (!solutions) throw std::runtime_error(error);
+  return *solutions;
+}
+
+TEST(BuiltinLevels, EveryRecordKeepsTheRules) {
+  for (int n = 1; n <= kLevelCount; ++n) {
+    const Grid grid = BuiltinGrid(n);
+    for (const LevelProblem& p : CheckLevel(grid)) {
+      ADD_FAILURE() << "level " << n << " breaks rule " << p.rule << ": " << p.what;
+    }
+  }
+}
+
+TEST(BuiltinLevels, EveryStoredSolutionSolvesItsLevel) {
+  const std::map<int, std::string> solutions = StoredSolutions();
+  ASSERT_EQ(solutions.size(), static_cast<std::size_t>(kLevelCount));
+  for (int n = 1; n <= kLevelCount; ++n) {
+    ASSERT_TRUE(solutions.count(n)) << "no solution for level " << n;
+    const std::string& keys = solutions.at(n);
+    testing::RecordingHost host;
+    Game game(host);
+    game.State().LevelNo = n;
+    game.LoadLevel();
+    ASSERT_GT(game.State().BoxesLeft, 0) << n;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const char c = keys[i];
+      const int dRow = c == 'u' || c == 'U' ? -1 : c == 'd' || c == 'D' ? 1 : 0;
+      const int dCol = c == 'l' || c == 'L' ? -1 : c == 'r' || c == 'R' ? 1 : 0;
+      ASSERT_NE(dRow == 0 && dCol == 0, true) << "level " << n << " letter " << i << " " << c;
+      const MoveOutcome wanted =
+          std::isupper(static_cast<unsigned char>(c)) ? MoveOutcome::Pushed : MoveOutcome::Walked;
+      ASSERT_EQ(game.TryMove(dRow, dCol), wanted) << "level " << n << " letter " << i;
+      if (i + 1 < keys.size()) {
+        ASSERT_GT(game.State().BoxesLeft, 0) << "level " << n << " solved early, letter " << i;
+      }
+    }
+    EXPECT_EQ(game.State().BoxesLeft, 0) << "level " << n;
+  }
+}
+
+// The same solutions typed as keys: the level completes on the last key and
+// the game moves on to the next one.
+TEST(BuiltinLevels, SolutionsPlayedAsKeysCompleteTheLevel) {
+  const std::map<int, std::string> solutions = StoredSolutions();
+  for (const auto& [n, keys] : solutions) {
+    testing::RecordingHost host;
+    Game game(host);
+    game.State().LevelNo = n;
+    game.LoadLevel();
+    const std::map<char, Key> keyOf = {
+        {'l', Key::Left}, {'u', Key::Up}, {'r', Key::Right}, {'d', Key::Down}};
+    for (char c : keys) {
+      game.KeyDown(keyOf.at(static_cast<char>(std::tolower(static_cast<unsigned char>(c)))));
+    }
+    EXPECT_EQ(host.messages.size(), 1u) << "level " << n;
+    EXPECT_EQ(game.State().LevelNo, std::min(n + 1, kLevelCount)) << "level " << n;
+  }
+}
+
+TEST(BuiltinLevels, SetIsVariedAndRisesInBoxes) {
+  std::set<std::string> shapes;
+  int startWithBoxHome = 0;
+  for (int n = 1; n <= kLevelCount; ++n) {
+    const Grid grid = BuiltinGrid(n);
+    EXPECT_TRUE(shapes.insert(levelgen::ShapeKey(grid)).second)
+        << "level " << n << " repeats an earlier one, turned or mirrored";
+    startWithBoxHome += std::count(grid.begin(), grid.end(), kBoxOnTarget) > 0;
+    const auto boxes = std::count(grid.begin(), grid.end(), kBoxOnFloor) +
+                       std::count(grid.begin(), grid.end(), kBoxOnTarget);
+    if (n == 2) {
+      EXPECT_EQ(boxes, 2);
+    }
+    if (n > kLevelCount - 5) {
+      EXPECT_GE(boxes, 10) << "level " << n;
+    }
+  }
+  EXPECT_GE(startWithBoxHome, 25);
+}
+
+// A sound level broken one way at a time; each break is named by its rule.
+TEST(LevelCheck, NamesTheBrokenRule) {
+  const Grid level1 = BuiltinGrid(1);
+  ASSERT_TRUE(CheckLevel(level1).empty());
+  auto at = [](int row, int col) { return (row - 1) * kCols + (col - 1); };
+  struct Case {
+    const char* name;
+    std::function<void(Grid&)> breakIt;
+    int rule;
+  };
+  const Case cases[] = {
+      {"unknown code", [&](Grid& g) { g[at(1, 1)] = 5; }, 1},
+      {"keeper facing up", [&](Grid& g) { g[at(8, 9)] = 51; }, 2},
+      {"keeper on target", [&](Grid& g) { g[at(8, 9)] = kFloor, g[at(5, 8)] = 67; }, 2},
+      {"no keeper", [&](Grid& g) { g[at(8, 9)] = kFloor; }, 2},
+      {"two keepers", [&](Grid& g) { g[at(7, 9)] = kKeeperStart; }, 2},
+      {"box without target", [&](Grid& g) { g[at(7, 9)] = kBoxOnFloor; }, 3},
+      {"no loose box",
+       [&](Grid& g) {
+         for (auto& c : g) c = c == kBoxOnFloor ? kFloor : c == kTarget ? kFloor : c;
+       },
+       3},
+      {"floor on the border", [&](Grid& g) { g[at(1, 8)] = kFloor, g[at(2, 8)] = kWall; }, 4},
+      {"cut off floor", [&](Grid& g) { g[at(13, 2)] = kFloor, g[at(12, 2)] = kWall; }, 5},
+      {"floor beside outside", [&](Grid& g) { g[at(4, 8)] = kFloor; }, 5},
+  };
+  for (const Case& c : cases) {
+    Grid g = level1;
+    c.breakIt(g);
+    const auto problems = CheckLevel(g);
+    ASSERT_FALSE(problems.empty()) << c.name;
+    bool named = false;
+    for (const auto& p : problems) named |= p.rule == c.rule;
+    EXPECT_TRUE(named) << c.name << ": first problem is rule " << problems[0].rule << " "
+                       << problems[0].what;
+  }
+  Grid crowded{};
+  crowded.fill(kWall);
+  for (int row = 2; row <= 13; ++row) {
+    for (int col = 2; col <= 15; ++col) {
+      crowded[at(row, col)] = row <= 4 ? kBoxOnFloor : row <= 7 ? kTarget : kFloor;
+    }
+  }
+  crowded[at(13, 15)] = kKeeperStart;
+  const auto problems = CheckLevel(crowded);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rule, 3);
+}
+
+}  // namespace
+}  // namespace cratory

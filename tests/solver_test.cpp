@@ -1,0 +1,200 @@
+// The solver, the reader of typed levels and the solutions file.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/level_check.h"
+#include "engine/level_store.h"
+#include "engine/texts.h"
+#include "tools/levelgen/solver.h"
+#include "tools/levelgen/text_level.h"
+#include "tools/levelgen/verify.h"
+
+namespace cratory::levelgen {
+namespace {
+
+Puzzle Load(const std::string& text, Grid* gridOut = nullptr) {
+  std::string error;
+  const auto grid = ParseLevelText(text, &error);
+  EXPECT_TRUE(grid) << error;
+  Puzzle puzzle;
+  EXPECT_TRUE(puzzle.Load(*grid, &error)) << error;
+  if (gridOut) *gridOut = *grid;
+  return puzzle;
+}
+
+SolveResult RunSolver(const Puzzle& puzzle, Goal goal, std::size_t budget = 200'000) {
+  SolveOptions options;
+  options.goal = goal;
+  options.maxExpanded = budget;
+  return Solve(puzzle, options);
+}
+
+struct Known {
+  const char* name;
+  const char* level;
+  int moves;   // fewest moves
+  int pushes;  // fewest pushes
+};
+
+// Small levels whose best solutions are easily counted by hand.
+const Known kKnown[] = {
+    {"one push", "#####\n#@$.#\n#####", 1, 1},
+    {"walk round, then push", "#####\n#@  #\n# $ #\n# . #\n#####", 2, 1},
+    // The box lies against the top wall: it can only travel along it, and
+    // the dead-square pruning must not throw that away.
+    {"along the wall", "#######\n#. $  #\n#   @ #\n#######", 3, 2},
+    {"level 1", "   ###\n   #.#\n   # ####\n ###$ $.#\n #. $@###\n ####$#\n    #.#\n    ###", 10,
+     6},
+    {"keeper starts on a target", "######\n#+$ .#\n# $  #\n#    #\n######", 0, 0},
+};
+
+TEST(Solver, FindsOptimalSolutionsThatPlayInTheGame) {
+  for (const Known& k : kKnown) {
+    Grid grid{};
+    const Puzzle puzzle = Load(k.level, &grid);
+    const SolveResult byMoves = RunSolver(puzzle, Goal::Moves);
+    const SolveResult byPushes = RunSolver(puzzle, Goal::Pushes);
+    const SolveResult any = RunSolver(puzzle, Goal::Any);
+    for (const SolveResult* r : {&byMoves, &byPushes, &any}) {
+      ASSERT_EQ(r->status, SolveStatus::Solved) << k.name;
+      EXPECT_EQ(ReplayThroughEngine(grid, r->solution), "") << k.name << ": " << r->solution;
+    }
+    EXPECT_TRUE(byMoves.optimal && byPushes.optimal) << k.name;
+    EXPECT_FALSE(any.optimal) << k.name;
+    if (k.moves > 0) {
+      EXPECT_EQ(byMoves.moves, k.moves) << k.name << ": " << byMoves.solution;
+      EXPECT_EQ(byPushes.pushes, k.pushes) << k.name << ": " << byPushes.solution;
+    }
+    EXPECT_LE(byMoves.moves, byPushes.moves) << k.name;
+    EXPECT_LE(byPushes.pushes, byMoves.pushes) << k.name;
+    EXPECT_LE(byPushes.lowerBound, byPushes.pushes) << k.name;
+  }
+}
+
+// Unsolvable positions are recognised, by pruning or by searching them out.
+TEST(Solver, ProvesUnsolvableLevels) {
+  const char* levels[] = {
+      "#####\n#@ .#\n#$  #\n#####",                      // box in a corner
+      "######\n#.  .#\n# $$ #\n# $$ #\n#@ ..#\n######",  // four boxes locked in a square
+      "######\n#.@$ #\n######",                          // the keeper cannot get behind the box
+  };
+  for (const char* level : levels) {
+    const Puzzle puzzle = Load(level);
+    for (Goal goal : {Goal::Pushes, Goal::Moves}) {
+      const SolveResult r = RunSolver(puzzle, goal);
+      EXPECT_EQ(r.status, SolveStatus::Unsolvable) << level << "\n" << r.solution;
+    }
+  }
+}
+
+TEST(Solver, StopsAtItsBudget) {
+  // Twelve pushes at the least, so three positions cannot do.
+  const Puzzle puzzle =
+      Load("  #####\n###   #\n#.@$  #\n### $.#\n#.##$ #\n# # . ##\n#$ *$$.#\n#   .  #\n########");
+  const SolveResult r = RunSolver(puzzle, Goal::Pushes, 3);
+  EXPECT_EQ(r.status, SolveStatus::OutOfBudget);
+  EXPECT_EQ(r.expanded, 3u);
+  const StagedResult staged = SolveStaged(puzzle, 500'000, 3);
+  ASSERT_EQ(staged.chosen.status, SolveStatus::Solved);
+  EXPECT_EQ(staged.provenFor, Goal::Pushes);  // the moves search ran out
+}
+
+// The stored solutions of the first built-in levels are as short as the
+// solver proves possible.
+TEST(Solver, AgreesWithTheFirstBuiltinLevels) {
+  std::ifstream in(CRATORY_SOLUTIONS, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  const auto stored = ParseSolutions(text.str(), &error);
+  ASSERT_TRUE(stored) << error;
+  for (int n = 1; n <= 12; ++n) {
+    const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));
+    ASSERT_TRUE(record);
+    const Grid grid = *DecodeRecord(*record);
+    Puzzle puzzle;
+    std::string error;
+    ASSERT_TRUE(puzzle.Load(grid, &error)) << error;
+    const SolveResult r = RunSolver(puzzle, Goal::Moves, 2'000'000);
+    ASSERT_EQ(r.status, SolveStatus::Solved) << n;
+    EXPECT_EQ(ReplayThroughEngine(grid, r.solution), "") << n;
+    ASSERT_TRUE(stored->count(n)) << n;
+    EXPECT_EQ(stored->at(n).size(), r.solution.size()) << n;
+  }
+}
+
+TEST(TextLevel, ReadsTheUsualNotationAndRefusesBadInput) {
+  std::string error;
+  const auto grid = ParseLevelText(";comment\n\n  ###\n###.#\n#@$ #\n#####\n\n", &error);
+  ASSERT_TRUE(grid) << error;
+  EXPECT_EQ((*grid)[0 * kCols + 2], kWall);
+  EXPECT_EQ((*grid)[0 * kCols + 0], kFloor);  // blank is floor, even outside the walls
+  EXPECT_EQ((*grid)[2 * kCols + 1], kKeeperStart);
+  EXPECT_EQ((*grid)[2 * kCols + 2], kBoxOnFloor);
+  EXPECT_EQ((*grid)[1 * kCols + 3], kTarget);
+  EXPECT_EQ((*grid)[5 * kCols + 5], kOutside);
+
+  struct Bad {
+    std::string text;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {"", "no level"},
+      {std::string(15, '#') + "\n" + std::string(17, '#'), "line 2 has 17 characters"},
+      {[] {
+         std::string fifteen;
+         for (int i = 0; i < 15; ++i) fifteen += "#@$.#\n";
+         return fifteen;
+       }(),
+       "15 lines"},
+      {"#@$x.#", "unknown character 'x'"},
+      {"#@\t$.#", "unknown character"},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(ParseLevelText(b.text, &error)) << b.text;
+    EXPECT_NE(error.find(b.says), std::string::npos) << error;
+  }
+  // A shown level reads back as it was.
+  const auto shown = ParseLevelText(FormatGrid(*grid), &error);
+  ASSERT_TRUE(shown) << error;
+  EXPECT_EQ(*shown, *grid);
+
+  Puzzle puzzle;
+  for (const char* level : {"#@$.$#", "#@ .#", "#@@$.#", "#$.#"}) {
+    const auto g = ParseLevelText(level, &error);
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(puzzle.Load(*g, &error)) << level;
+  }
+}
+
+TEST(Solutions, ParsesLinesAndRefusesBadOnes) {
+  std::string error;
+  const auto ok = ParseSolutions("; best known\n1\tDuLLrUUdrR\r\n\n2\tR\n", &error);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(ok->size(), 2u);
+  EXPECT_EQ(ok->at(1), "DuLLrUUdrR");
+  EXPECT_EQ(ok->at(2), "R");
+  EXPECT_FALSE(ParseSolutions("1 DuLL\n", &error));
+  EXPECT_NE(error.find("line 1"), std::string::npos);
+  EXPECT_FALSE(ParseSolutions("1\tR\n1\tL\n", &error));
+  EXPECT_NE(error.find("twice"), std::string::npos);
+  EXPECT_FALSE(ParseSolutions("x\tR\n", &error));
+}
+
+TEST(Replay, ReportsWhereASolutionGoesWrong) {
+  Grid grid{};
+  Load("######\n#@$ .#\n######", &grid);
+  EXPECT_EQ(ReplayThroughEngine(grid, "RR"), "");
+  EXPECT_NE(ReplayThroughEngine(grid, "R").find("still off target"), std::string::npos);
+  EXPECT_NE(ReplayThroughEngine(grid, "rR").find("letter 1 ('r') pushed a box"), std::string::npos);
+  EXPECT_NE(ReplayThroughEngine(grid, "L").find("was blocked"), std::string::npos);
+  EXPECT_NE(ReplayThroughEngine(grid, "RRL").find("solved already"), std::string::npos);
+  EXPECT_NE(ReplayThroughEngine(grid, "Rx").find("not a move"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cratory::levelgen
