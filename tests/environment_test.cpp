@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "environment/app_dir.h"
+#include "environment/error_text.h"
 #include "environment/version.h"
 
 namespace cratory {
@@ -31,6 +32,26 @@ TEST(AppDir, StripsOnlyTheTrailingSeparator) {
   EXPECT_EQ(AppDirFrom("/tmp/odd name "), "/tmp/odd name ");
   EXPECT_EQ(AppPath("", "Cratory.ini"), "/Cratory.ini");
   EXPECT_EQ(AppPath("/games", "sound/move.wav"), "/games/sound/move.wav");
+}
+
+TEST(ErrorReport, FullStopAndTitleRules) {
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"Unable to write to /g/Cratory.ini", "Unable to write to /g/Cratory.ini."},
+      {"Resource box7 not found", "Resource box7 not found."},
+      {"Done.", "Done."},
+      {"Stop!", "Stop!"},     // '!' is below '.'
+      {"Space ", "Space "},   // so is a blank
+      {"Dash-", "Dash-"},     // and '-'
+      {"Slash/", "Slash/."},  // '/' is above
+      {"出错", "出错."},
+      {"", ""},
+  };
+  for (const auto& [in, out] : texts) EXPECT_EQ(ErrorReportText(in), out) << in;
+
+  EXPECT_EQ(ApplicationTitle("/usr/games/Cratory"), "Cratory");
+  EXPECT_EQ(ApplicationTitle("C:\\Games\\CRATORY.EXE"), "Cratory");
+  EXPECT_EQ(ApplicationTitle("/opt/my.game/cratory.bin"), "cratory");
+  EXPECT_EQ(ApplicationTitle("Box.Game.exe"), "Box");
 }
 
 }  // namespace

@@ -68,16 +68,17 @@ struct Box {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
-// Reads a message box and closes it with Enter.
-ModalScript::Action CloseBox(Box* seen, std::function<void()> whileOpen = {}) {
-  return [seen, whileOpen](QWidget* w) {
+// Reads a message box and closes it with Enter (or the key given).
+ModalScript::Action CloseBox(Box* seen, std::function<void()> whileOpen = {},
+                             Qt::Key key = Qt::Key_Return) {
+  return [seen, whileOpen, key](QWidget* w) {
     auto* box = qobject_cast<QMessageBox*>(w);
     QVERIFY(box);
     seen->title = box->windowTitle();
     seen->text = box->text();
     seen->icon = box->icon();
     if (whileOpen) whileOpen();
-    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, key);
   };
 }
 
@@ -367,11 +368,12 @@ class UiTest : public QObject {
     auto form = NewForm();
     ModalScript script;
     Box result, error;
-    script.Then(CloseBox(&result));
+    script.Then(CloseBox(&result, {}, Qt::Key_Escape));  // Esc answers the OK button too
     if (!HaveLevel(2)) script.Then(CloseBox(&error));
     Keys(form.get(), "DuLLrUUdrR");
     QTRY_VERIFY(script.Done());
     QCOMPARE(result.text, QString("最好步数:10  您的步数:10\n好!你追平了记录!"));
+    QCOMPARE(form->State().LevelNo, 2);
     QCOMPARE(ReadFile(Ini()), QByteArray("; my notes\n[box]\nbox1 = 10\n"));
   }
 
