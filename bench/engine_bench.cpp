@@ -4,23 +4,12 @@
 #include <random>
 #include <string>
 
+#include "bench/null_host.h"
 #include "engine/game.h"
 #include "tools/replay_host.h"
 
 namespace cratory {
 namespace {
-
-class NullHost final : public GameHost {
- public:
-  void PlayCue(Cue) override {}
-  void ShowLevelText(const std::string&) override {}
-  void ShowMoveText(const std::string&) override {}
-  void SetUndoEnabled(bool) override {}
-  void DrawBoard() override {}
-  void ShowMessage(const std::string&) override {}
-  std::int32_t ReadBestCount(const std::string&) override { return 0; }
-  void WriteBestCount(const std::string&, std::int32_t) override {}
-};
 
 void BM_TryMove(benchmark::State& state) {
   NullHost host;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "bench/null_host.h"
 #include "engine/game.h"
 #include "ui/UnitFormMain.h"
 #include "ui/sprites.h"
@@ -21,16 +22,7 @@ class SilentSound final : public SoundOutput {
 };
 
 Board Level1Board() {
-  class Host final : public GameHost {
-    void PlayCue(Cue) override {}
-    void ShowLevelText(const std::string&) override {}
-    void ShowMoveText(const std::string&) override {}
-    void SetUndoEnabled(bool) override {}
-    void DrawBoard() override {}
-    void ShowMessage(const std::string&) override {}
-    std::int32_t ReadBestCount(const std::string&) override { return 0; }
-    void WriteBestCount(const std::string&, std::int32_t) override {}
-  } host;
+  NullHost host;
   Game game(host);
   game.State().LevelNo = 1;
   game.LoadLevel();

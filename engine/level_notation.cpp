@@ -49,7 +49,10 @@ std::optional<CellCode> CharCell(char c) {
   }
 }
 
-std::optional<Grid> ParseGrid(std::string_view text, std::string* error) {
+namespace {
+
+// Lines without their endings; a last line without one counts too.
+std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -59,6 +62,13 @@ std::optional<Grid> ParseGrid(std::string_view text, std::string* error) {
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+  return lines;
+}
+
+}  // namespace
+
+std::optional<Grid> ParseGrid(std::string_view text, std::string* error) {
+  const std::vector<std::string_view> lines = SplitLines(text);
   auto fail = [&](std::string why) -> std::optional<Grid> {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -101,15 +111,7 @@ std::string FormatGrid(const Grid& grid) {
 namespace cratory {
 
 std::optional<std::vector<NamedGrid>> ParseLevelFile(std::string_view text, std::string* error) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  const std::vector<std::string_view> lines = SplitLines(text);
   std::vector<NamedGrid> levels;
   for (std::size_t i = 0; i < lines.size();) {
     const std::string_view line = lines[i];

@@ -9,6 +9,7 @@
 #include "engine/level_notation.h"
 #include "engine/texts.h"
 #include "tests/fake_host.h"
+#include "tools/replay_host.h"
 
 namespace cratory {
 namespace {
@@ -419,30 +420,13 @@ TEST(Undo, PushOffATargetAndWalkOffATarget) {
 
 const char* const kSolution = "DuLLrUUdrR";
 
+// Keys as the level tool takes them; '-' is a click on the undo button.
 void Play(Game& game, std::string_view keys) {
   for (char c : keys) {
-    switch (c) {
-      case 'l':
-      case 'L':
-        game.KeyDown(Key::Left);
-        break;
-      case 'r':
-      case 'R':
-        game.KeyDown(Key::Right);
-        break;
-      case 'u':
-      case 'U':
-        game.KeyDown(Key::Up);
-        break;
-      case 'd':
-      case 'D':
-        game.KeyDown(Key::Down);
-        break;
-      case '-':
-        game.Undo();
-        break;
-      default:
-        game.KeyDown(Key::Other);
+    if (c == '-') {
+      game.Undo();
+    } else {
+      game.KeyDown(KeyForLetter(c));
     }
   }
 }

@@ -16,33 +16,31 @@ void ReplayKeys(Game& game, ReplayHost& host, std::string_view keys) {
   }
 }
 
-void ReplayKey(Game& game, ReplayHost& host, char c) {
-  {
-    switch (c) {
-      case 'l':
-      case 'L':
-        game.KeyDown(Key::Left);
-        break;
-      case 'u':
-      case 'U':
-        game.KeyDown(Key::Up);
-        break;
-      case 'r':
-      case 'R':
-        game.KeyDown(Key::Right);
-        break;
-      case 'd':
-      case 'D':
-        game.KeyDown(Key::Down);
-        break;
-      case '-':
-        if (host.undoEnabled) game.Undo();
-        break;
-      default:
-        game.KeyDown(Key::Other);
-        break;
-    }
+Key KeyForLetter(char c) {
+  switch (c) {
+    case 'l':
+    case 'L':
+      return Key::Left;
+    case 'u':
+    case 'U':
+      return Key::Up;
+    case 'r':
+    case 'R':
+      return Key::Right;
+    case 'd':
+    case 'D':
+      return Key::Down;
+    default:
+      return Key::Other;
   }
+}
+
+void ReplayKey(Game& game, ReplayHost& host, char c) {
+  if (c == '-') {
+    if (host.undoEnabled) game.Undo();
+    return;
+  }
+  game.KeyDown(KeyForLetter(c));
 }
 
 namespace {

@@ -34,6 +34,9 @@ class ReplayHost final : public GameHost {
   std::map<std::string, std::int32_t> best;
 };
 
+// l u r d in either case are the arrow keys; anything else is another key.
+Key KeyForLetter(char c);
+
 // One key of a replay; errors propagate as they do out of an event handler.
 void ReplayKey(Game& game, ReplayHost& host, char key);
 
