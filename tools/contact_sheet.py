@@ -84,7 +84,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     tiles = load_tiles(os.path.join(here, '..', 'resources', 'images'), cell)
     levels = read_levels(levels_path)
-    per_row, label_h, gap = 10, 9, 4
+    per_row = int(os.environ.get('SHEET_PER_ROW', '10'))
+    label_h, gap = 9, 4
     lw, lh = COLS * cell, ROWS * cell
     cols = min(per_row, len(levels))
     rows_n = (len(levels) + per_row - 1) // per_row

@@ -1,6 +1,6 @@
 // Makes the built-in levels 2 to 100 and their solutions.
-//   cratory-generate --seed N LEVELS.txt SOLUTIONS.txt
-//       keeps level 1 of LEVELS.txt, writes levels 2 to 100 after it, and one
+//   cratory-generate --seed N [--count K] LEVELS.txt SOLUTIONS.txt
+//       keeps level 1 of LEVELS.txt, writes levels 2 to K (100) after it, and one
 //       solution per level to SOLUTIONS.txt; prints a table of figures.
 //   cratory-generate figures LEVELS.txt SOLUTIONS.txt
 //       the same table for the files as they are, solving every level again.
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -64,14 +65,16 @@ cratory::levelgen::LevelRequest RequestFor(int slot) {
   LevelRequest r;
   r.boxes = BoxesFor(slot);
   const int b = r.boxes;
-  r.minRows = std::min(9, 4 + b / 2 + (b > 2));
-  r.maxRows = std::min(12, 6 + b / 2 + b / 4);
-  r.minCols = std::min(10, 5 + b / 2);
-  r.maxCols = std::min(14, 7 + b / 2 + b / 3);
-  // Every third level from the fourth on starts with boxes already home.
-  r.wantBoxOnTarget = slot >= 4 && slot % 3 == 1;
-  r.candidates = b <= 4 ? 12 : 8;
-  r.solverBudget = b <= 5 ? 60'000 : 120'000;
+  // Rooms grow with the boxes but stay tight enough for boxes to get in
+  // each other's way.
+  r.minRows = std::min(8, 4 + b / 2 + (b > 2));
+  r.maxRows = std::min(11, 6 + b / 2 + b / 4);
+  r.minCols = std::min(9, 5 + b / 2);
+  r.maxCols = std::min(13, 7 + b / 2 + b / 3);
+  // Every third level with three boxes or more starts with some already home.
+  r.wantBoxOnTarget = b >= 3 && slot % 3 == 1;
+  r.candidates = 16;
+  r.solverBudget = b <= 5 ? 60'000 : 150'000;
   return r;
 }
 
@@ -136,8 +139,8 @@ void PrintFigures(const std::vector<Figures>& all) {
 double Difficulty(const SolveResult& s) {
   return std::log2(1.0 + static_cast<double>(s.expanded)) + s.pushes / 5.0;
 }
-constexpr double kEasiest = 4.0;
-constexpr double kHardest = 21.0;
+constexpr double kEasiest = 5.5;
+constexpr double kHardest = 22.0;
 
 struct Made {
   Grid grid;
@@ -146,7 +149,8 @@ struct Made {
   int boxes;
 };
 
-int Generate(std::uint64_t seed, const std::string& levelsPath, const std::string& solutionsPath) {
+int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
+             const std::string& solutionsPath) {
   std::string text;
   if (!ReadFile(levelsPath, &text)) return Fail(levelsPath + ": cannot read");
   std::string error;
@@ -163,37 +167,39 @@ int Generate(std::uint64_t seed, const std::string& levelsPath, const std::strin
 
   std::set<std::string> shapes{ShapeKey(first)};
   std::vector<Made> made;
-  for (int slot = kFirstGenerated; slot <= cratory::kLevelCount; ++slot) {
+  for (int slot = kFirstGenerated; slot <= count; ++slot) {
     Random random(seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
     const LevelRequest request = RequestFor(slot);
     // The level whose difficulty lies nearest the steady rise wanted for
     // its slot; among near ones, the most tangled.
     const double wanted = kEasiest + (kHardest - kEasiest) * (slot - kFirstGenerated) /
                                          (cratory::kLevelCount - kFirstGenerated);
+    // More rooms are tried until one lands near the wanted difficulty.
     bool ok = false;
-    for (int round = 0; round < 6 && !ok; ++round) {
-      const Made* best = nullptr;
-      Made pick{};
-      double bestScore = 0;
+    Made pick{};
+    double bestScore = 0;
+    for (int round = 0; round < 8; ++round) {
       for (const GeneratedLevel& level : GenerateCandidates(request, random)) {
         if (!cratory::CheckLevel(level.grid).empty()) continue;
         const SolveResult& s = level.pushOptimal;
-        if (s.pushes < request.boxes + 2) continue;  // too plain to be worth a level
+        // Too plain to be worth a level: a few straight pushes.
+        if (s.pushes < 2 * request.boxes + 1 || s.moves < 4 * request.boxes + 6) continue;
         if (shapes.count(ShapeKey(level.grid))) continue;
         const double difficulty = Difficulty(s);
         const double score = -3.0 * std::abs(difficulty - wanted) + 0.1 * level.quality;
-        if (best == nullptr || score > bestScore) {
+        if (!ok || score > bestScore) {
           pick = {level.grid, slot, difficulty, request.boxes};
-          best = &pick;
           bestScore = score;
+          ok = true;
         }
       }
-      if (best == nullptr) continue;
+      if (ok && std::abs(pick.difficulty - wanted) <= 1.5) break;
+    }
+    if (ok) {
       shapes.insert(ShapeKey(pick.grid));
       made.push_back(pick);
       std::cerr << "slot " << slot << ": " << request.boxes << " boxes, difficulty "
                 << pick.difficulty << " (wanted " << wanted << ")\n";
-      ok = true;
     }
     if (!ok) return Fail("no level found for slot " + std::to_string(slot));
   }
@@ -250,14 +256,21 @@ int FiguresOf(const std::string& levelsPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--seed") == 0) {
+  if ((argc == 5 || argc == 7) && std::strcmp(argv[1], "--seed") == 0) {
     char* end = nullptr;
     const unsigned long long seed = std::strtoull(argv[2], &end, 10);
     if (end == argv[2] || *end != '\0') return Fail(std::string("not a seed: '") + argv[2] + "'");
-    return Generate(seed, argv[3], argv[4]);
+    int count = cratory::kLevelCount;
+    if (argc == 7) {
+      if (std::strcmp(argv[3], "--count") != 0)
+        return Fail(std::string("unknown option ") + argv[3]);
+      count = std::atoi(argv[4]);
+      if (count < kFirstGenerated || count > cratory::kLevelCount) return Fail("bad --count");
+    }
+    return Generate(seed, count, argv[argc - 2], argv[argc - 1]);
   }
   if (argc == 3 && std::strcmp(argv[1], "figures") == 0) return FiguresOf(argv[2]);
-  std::cerr << "usage:\n  cratory-generate --seed N LEVELS.txt SOLUTIONS.txt\n"
+  std::cerr << "usage:\n  cratory-generate --seed N [--count K] LEVELS.txt SOLUTIONS.txt\n"
                "  cratory-generate figures LEVELS.txt\n";
   return 2;
 }

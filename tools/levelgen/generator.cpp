@@ -288,10 +288,16 @@ WalkState ReverseWalk(const Mask& open, const std::vector<int>& targets, int ste
     keeper = Step(k, p.dir);
     lastBox = p.box;
     lastDir = p.dir;
+    auto home = [&](int x) {
+      return std::find(targets.begin(), targets.end(), x) != targets.end();
+    };
     int score = 0;
-    for (int x : boxes)
-      score += dist[x] + (std::find(targets.begin(), targets.end(), x) == targets.end() ? 3 : 0);
-    if (score > best.score) best = {boxes, keeper, score};
+    for (int x : boxes) score += dist[x] + (home(x) ? 0 : 3);
+    // A lazy box is meant to stay home; a position where all of them left
+    // does not count.
+    bool lazyHome = lazyBoxes.empty();
+    for (int bi : lazyBoxes) lazyHome = lazyHome || home(boxes[bi]);
+    if (lazyHome && score > best.score) best = {boxes, keeper, score};
   }
   return best;
 }
