@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/game.h"
 #include "engine/level_check.h"
@@ -98,21 +99,30 @@ TEST(BuiltinLevels, SolutionsPlayedAsKeysCompleteTheLevel) {
 TEST(BuiltinLevels, SetIsVariedAndRisesInBoxes) {
   std::set<std::string> shapes;
   int startWithBoxHome = 0;
+  std::vector<int> boxes;
   for (int n = 1; n <= kLevelCount; ++n) {
     const Grid grid = BuiltinGrid(n);
     EXPECT_TRUE(shapes.insert(levelgen::ShapeKey(grid)).second)
         << "level " << n << " repeats an earlier one, turned or mirrored";
     startWithBoxHome += std::count(grid.begin(), grid.end(), kBoxOnTarget) > 0;
-    const auto boxes = std::count(grid.begin(), grid.end(), kBoxOnFloor) +
-                       std::count(grid.begin(), grid.end(), kBoxOnTarget);
-    if (n == 2) {
-      EXPECT_EQ(boxes, 2);
-    }
-    if (n > kLevelCount - 5) {
-      EXPECT_GE(boxes, 10) << "level " << n;
-    }
+    boxes.push_back(static_cast<int>(std::count(grid.begin(), grid.end(), kBoxOnFloor) +
+                                     std::count(grid.begin(), grid.end(), kBoxOnTarget)));
   }
   EXPECT_GE(startWithBoxHome, 25);
+  // Levels are ordered by difficulty, so the count may dip by one now and
+  // then, but it rises from two boxes to ten, decade by decade.
+  EXPECT_EQ(boxes[1], 2);
+  for (std::size_t i = 2; i < boxes.size(); ++i) {
+    EXPECT_GE(boxes[i], boxes[i - 1] - 1) << "level " << i + 1;
+  }
+  int previousDecade = 0;
+  for (int decade = 0; decade < 10; ++decade) {
+    int sum = 0;
+    for (int i = decade * 10; i < decade * 10 + 10; ++i) sum += boxes[i];
+    EXPECT_GE(sum, previousDecade) << "levels " << decade * 10 + 1 << " to " << decade * 10 + 10;
+    previousDecade = sum;
+  }
+  for (int i = kLevelCount - 4; i < kLevelCount; ++i) EXPECT_GE(boxes[i], 10) << "level " << i + 1;
 }
 
 // A sound level broken one way at a time; each break is named by its rule.

@@ -141,6 +141,7 @@ double Difficulty(const SolveResult& s) {
 }
 constexpr double kEasiest = 5.5;
 constexpr double kHardest = 22.0;
+constexpr double kBoxWeight = 1.5;
 
 struct Made {
   Grid grid;
@@ -203,10 +204,10 @@ int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
     }
     if (!ok) return Fail("no level found for slot " + std::to_string(slot));
   }
-  // Box counts never fall from one level to the next; within a count the
-  // levels rise in difficulty.
+  // Difficulty rises level by level; the weight on boxes keeps their count
+  // rising with it, so that the last levels are the ones with most boxes.
   std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
-    return a.boxes != b.boxes ? a.boxes < b.boxes : a.difficulty < b.difficulty;
+    return a.difficulty + kBoxWeight * a.boxes < b.difficulty + kBoxWeight * b.boxes;
   });
 
   std::vector<Figures> figures(1);

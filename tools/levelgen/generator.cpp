@@ -302,6 +302,33 @@ WalkState ReverseWalk(const Mask& open, const std::vector<int>& targets, int ste
   return best;
 }
 
+// Outside cells shut in by walls show as black pits in the floor; small
+// ones become wall. A large courtyard stays, it reads as a shape.
+void FillSmallHoles(Grid& grid) {
+  Mask seen{};
+  for (int i = 0; i < kCells; ++i) {
+    if (grid[i] != kOutside || seen[i]) continue;
+    std::vector<int> part{i};
+    seen[i] = true;
+    bool reachesEdge = false;
+    for (std::size_t k = 0; k < part.size(); ++k) {
+      const int x = part[k];
+      const int row = x / kCols;
+      const int col = x % kCols;
+      if (row == 0 || row == kRows - 1 || col == 0 || col == kCols - 1) reachesEdge = true;
+      for (int d = 0; d < 4; ++d) {
+        const int y = Step(x, d);
+        if (y < 0 || seen[y] || grid[y] != kOutside) continue;
+        seen[y] = true;
+        part.push_back(y);
+      }
+    }
+    if (!reachesEdge && part.size() <= 4) {
+      for (int x : part) grid[x] = kWall;
+    }
+  }
+}
+
 // Counts how often the solution turns from one box to another.
 int BoxSwitches(const Grid& grid, const std::string& solution) {
   std::array<int, kCells> id{};
@@ -479,6 +506,7 @@ std::vector<GeneratedLevel> GenerateCandidates(const LevelRequest& request, Rand
       }
       grid[i] = nearOpen ? kWall : kOutside;
     }
+    FillSmallHoles(grid);
     for (int t : targets) grid[t] = kTarget;
     for (int b : best.boxes) grid[b] = grid[b] == kTarget ? kBoxOnTarget : kBoxOnFloor;
     int keeper = best.keeper;
