@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/level_check.h"
 #include "engine/level_store.h"
@@ -124,6 +130,88 @@ TEST(Solver, AgreesWithTheFirstBuiltinLevels) {
     EXPECT_EQ(ReplayThroughEngine(grid, r.solution), "") << n;
     ASSERT_TRUE(stored->count(n)) << n;
     EXPECT_EQ(stored->at(n).size(), r.solution.size()) << n;
+  }
+}
+
+// Plain breadth-first search over every (keeper, boxes) position, with no
+// pruning at all: the fewest moves, or with countPushes the fewest pushes (a
+// walk then costs nothing). Slow, but it cannot be wrong in the ways the
+// solver's prunings could.
+int BruteForce(const Puzzle& puzzle, bool countPushes) {
+  // A position packs into 64 bits: the keeper and up to seven boxes, sorted,
+  // a byte each.
+  using State = std::vector<int>;
+  auto pack = [](const State& s) {
+    std::uint64_t key = 0;
+    for (int v : s) key = key << 8 | static_cast<std::uint64_t>(v);
+    return key;
+  };
+  State start{puzzle.Keeper()};
+  State boxes = puzzle.Boxes();
+  std::sort(boxes.begin(), boxes.end());
+  start.insert(start.end(), boxes.begin(), boxes.end());
+  std::unordered_map<std::uint64_t, int> cost{{pack(start), 0}};
+  std::deque<State> queue{start};
+  while (!queue.empty()) {
+    const State s = queue.front();
+    queue.pop_front();
+    const int here = cost[pack(s)];
+    if (std::all_of(s.begin() + 1, s.end(), [&](int b) { return puzzle.IsTarget(b); })) {
+      return here;
+    }
+    for (int d = 0; d < 4; ++d) {
+      const int to = puzzle.Neighbour(s[0], d);
+      if (to < 0) continue;
+      State next = s;
+      next[0] = to;
+      const auto box = std::find(next.begin() + 1, next.end(), to);
+      bool push = false;
+      if (box != next.end()) {
+        const int beyond = puzzle.Neighbour(to, d);
+        if (beyond < 0 || std::find(next.begin() + 1, next.end(), beyond) != next.end()) continue;
+        *box = beyond;
+        std::sort(next.begin() + 1, next.end());
+        push = true;
+      }
+      const int step = countPushes ? (push ? 1 : 0) : 1;
+      const auto [it, fresh] = cost.emplace(pack(next), here + step);
+      if (!fresh) {
+        if (it->second <= here + step) continue;
+        it->second = here + step;
+      }
+      if (step == 0) {
+        queue.push_front(next);
+      } else {
+        queue.push_back(next);
+      }
+    }
+  }
+  return -1;
+}
+
+// The solver's optimal counts agree with exhaustive search on the small
+// built-in levels and the hand-made ones above.
+TEST(Solver, OptimalCountsMatchExhaustiveSearch) {
+  std::vector<std::pair<std::string, Grid>> levels;
+  for (const Known& k : kKnown) {
+    std::string error;
+    levels.emplace_back(k.name, *ParseLevelText(k.level, &error));
+  }
+  for (int n = 1; n <= 12; ++n) {
+    const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));
+    ASSERT_TRUE(record);
+    levels.emplace_back("level " + std::to_string(n), *DecodeRecord(*record));
+  }
+  for (const auto& [name, grid] : levels) {
+    Puzzle puzzle;
+    std::string error;
+    ASSERT_TRUE(puzzle.Load(grid, &error)) << error;
+    const SolveResult byMoves = RunSolver(puzzle, Goal::Moves);
+    const SolveResult byPushes = RunSolver(puzzle, Goal::Pushes);
+    ASSERT_EQ(byMoves.status, SolveStatus::Solved) << name;
+    ASSERT_EQ(byPushes.status, SolveStatus::Solved) << name;
+    EXPECT_EQ(byMoves.moves, BruteForce(puzzle, false)) << name;
+    EXPECT_EQ(byPushes.pushes, BruteForce(puzzle, true)) << name;
   }
 }
 
