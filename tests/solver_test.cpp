@@ -65,12 +65,14 @@ TEST(Solver, FindsOptimalSolutionsThatPlayInTheGame) {
     const SolveResult byMoves = RunSolver(puzzle, Goal::Moves);
     const SolveResult byPushes = RunSolver(puzzle, Goal::Pushes);
     const SolveResult any = RunSolver(puzzle, Goal::Any);
-    for (const SolveResult* r : {&byMoves, &byPushes, &any}) {
+    const SolveResult shortMoves = RunSolver(puzzle, Goal::ShortMoves);
+    for (const SolveResult* r : {&byMoves, &byPushes, &any, &shortMoves}) {
       ASSERT_EQ(r->status, SolveStatus::Solved) << k.name;
       EXPECT_EQ(ReplayThroughEngine(grid, r->solution), "") << k.name << ": " << r->solution;
     }
     EXPECT_TRUE(byMoves.optimal && byPushes.optimal) << k.name;
-    EXPECT_FALSE(any.optimal) << k.name;
+    EXPECT_FALSE(any.optimal || shortMoves.optimal) << k.name;
+    EXPECT_GE(shortMoves.moves, byMoves.moves) << k.name;
     if (k.moves > 0) {
       EXPECT_EQ(byMoves.moves, k.moves) << k.name << ": " << byMoves.solution;
       EXPECT_EQ(byPushes.pushes, k.pushes) << k.name << ": " << byPushes.solution;

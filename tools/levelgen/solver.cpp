@@ -406,8 +406,9 @@ SolveResult Search::Run() {
     result.status = SolveStatus::Unsolvable;
     return result;
   }
-  const bool exactKeeper = opt_.goal == Goal::Moves;
-  const int weight = opt_.goal == Goal::Any ? std::max(1, opt_.weight) : 1;
+  const bool exactKeeper = opt_.goal == Goal::Moves || opt_.goal == Goal::ShortMoves;
+  const bool weighted = opt_.goal == Goal::Any || opt_.goal == Goal::ShortMoves;
+  const int weight = weighted ? std::max(1, opt_.weight) : 1;
 
   Node root{};
   root.boxes = start;
@@ -441,7 +442,7 @@ SolveResult Search::Run() {
       result.status = SolveStatus::Solved;
       result.solution = Rebuild(top.node);
       CountSolution(result.solution, &result.moves, &result.pushes);
-      result.optimal = opt_.goal != Goal::Any;
+      result.optimal = !weighted;
       return result;
     }
     if (result.expanded >= opt_.maxExpanded) {
@@ -523,7 +524,19 @@ StagedResult SolveStaged(const Puzzle& puzzle, std::size_t pushesBudget, std::si
     r.provenFor = Goal::Moves;
     return r;
   }
-  if (r.byPushes.status == SolveStatus::Solved) return r;
+  // Two weights: the lighter one finds shorter solutions when it finds any
+  // in time, the heavier one nearly always does.
+  options.goal = Goal::ShortMoves;
+  for (int weight : {3, 5}) {
+    options.weight = weight;
+    const SolveResult shortMoves = Solve(puzzle, options);
+    if (shortMoves.status != SolveStatus::Solved) continue;
+    if (r.chosen.status != SolveStatus::Solved || shortMoves.moves < r.chosen.moves) {
+      r.chosen = shortMoves;
+      r.provenFor = Goal::Any;
+    }
+  }
+  if (r.chosen.status == SolveStatus::Solved) return r;
   options.goal = Goal::Any;
   options.maxExpanded = pushesBudget;
   r.chosen = Solve(puzzle, options);

@@ -44,15 +44,16 @@ inline constexpr int kDirRow[4] = {-1, 0, 1, 0};
 inline constexpr int kDirCol[4] = {0, 1, 0, -1};
 
 enum class Goal {
-  Moves,   // fewest moves (keeper steps, pushes included)
-  Pushes,  // fewest pushes
-  Any,     // weighted search: some solution, no promise of length
+  Moves,       // fewest moves (keeper steps, pushes included)
+  Pushes,      // fewest pushes
+  Any,         // weighted search: some solution, no promise of length
+  ShortMoves,  // weighted search counting moves: short, but no promise
 };
 
 struct SolveOptions {
   Goal goal = Goal::Pushes;
   std::size_t maxExpanded = 1'000'000;  // the budget, in expanded positions
-  int weight = 3;                       // for Goal::Any: f = g + weight * h
+  int weight = 3;                       // for Goal::Any and Goal::ShortMoves: f = g + weight * h
 };
 
 enum class SolveStatus {
@@ -75,8 +76,9 @@ struct SolveResult {
 SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options);
 
 // The search a level's record solution comes from: the fewest pushes first
-// (its effort is the level's difficulty measure), then the fewest moves, and
-// when neither fits its budget, a weighted search for any solution.
+// (its effort is the level's difficulty measure), then the fewest moves. When
+// the fewest moves cannot be proven within the budget, a weighted search for
+// few moves runs too, and the shorter of the two answers in moves is chosen.
 struct StagedResult {
   SolveResult chosen;          // fewest moves if proven, else fewest pushes, else any
   Goal provenFor = Goal::Any;  // Goal::Any: not proven optimal
