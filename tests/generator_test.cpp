@@ -1,0 +1,85 @@
+// The level generator: repeatable from its seed, and every level it hands
+// out keeps the level rules and is solved by the solution that confirmed it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/level_check.h"
+#include "engine/level_store.h"
+#include "engine/texts.h"
+#include "tools/levelgen/generator.h"
+#include "tools/levelgen/verify.h"
+
+namespace cratory::levelgen {
+namespace {
+
+TEST(Generator, SameSeedSameLevelsAndEveryOneIsSound) {
+  for (int boxes : {2, 4}) {
+    LevelRequest request;
+    request.boxes = boxes;
+    request.minRows = request.minCols = 6;
+    request.maxRows = request.maxCols = 9;
+    request.wantBoxOnTarget = boxes == 4;
+    request.candidates = 6;
+    Random first(42);
+    Random second(42);
+    const auto a = GenerateCandidates(request, first);
+    const auto b = GenerateCandidates(request, second);
+    ASSERT_FALSE(a.empty()) << boxes;
+    ASSERT_EQ(a.size(), b.size()) << boxes;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].grid, b[i].grid) << boxes << " " << i;
+      for (const LevelProblem& p : CheckLevel(a[i].grid)) {
+        ADD_FAILURE() << boxes << " boxes, candidate " << i << ": rule " << p.rule << " " << p.what
+                      << "\n"
+                      << FormatGrid(a[i].grid);
+      }
+      EXPECT_EQ(ReplayThroughEngine(a[i].grid, a[i].pushOptimal.solution), "")
+          << FormatGrid(a[i].grid);
+      const auto count = [&](CellCode c) {
+        return std::count(a[i].grid.begin(), a[i].grid.end(), c);
+      };
+      EXPECT_EQ(count(kBoxOnFloor) + count(kBoxOnTarget), boxes);
+      if (request.wantBoxOnTarget) {
+        EXPECT_GT(count(kBoxOnTarget), 0);
+      }
+    }
+  }
+}
+
+Grid Turned(const Grid& grid, bool mirror) {
+  // A quarter turn of the 14 x 16 board would not fit, so the level is
+  // turned within a square of 14 and written back into the board.
+  Grid out{};
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kRows; ++col) {
+      const int fromRow = kRows - 1 - col;
+      const int fromCol = mirror ? kRows - 1 - row : row;
+      out[row * kCols + col] = grid[fromRow * kCols + fromCol];
+    }
+  }
+  return out;
+}
+
+TEST(Generator, ShapeKeyIgnoresTurnsMirrorsAndTheKeepersCell) {
+  const auto record = BuiltinLevels().Find(kLevelType, BoxName(1));
+  ASSERT_TRUE(record);
+  const Grid level1 = *DecodeRecord(*record);
+  const std::string key = ShapeKey(level1);
+  EXPECT_EQ(ShapeKey(Turned(level1, false)), key);
+  EXPECT_EQ(ShapeKey(Turned(level1, true)), key);
+  EXPECT_EQ(ShapeKey(Turned(Turned(level1, false), false)), key);
+  Grid moved = level1;
+  const auto at = [](int row, int col) { return (row - 1) * kCols + (col - 1); };
+  moved[at(8, 9)] = kFloor;
+  moved[at(7, 9)] = kKeeperStart;
+  EXPECT_EQ(ShapeKey(moved), key);
+  Grid other = level1;
+  other[at(6, 8)] = kWall;  // one more wall is another level
+  EXPECT_NE(ShapeKey(other), key);
+}
+
+}  // namespace
+}  // namespace cratory::levelgen
