@@ -196,9 +196,13 @@ int SolveFile(const std::string& path) {
   }
   const std::string why = cratory::levelgen::ReplayThroughEngine(*grid, r.solution);
   if (!why.empty()) return Fail("internal error: the solution fails in the game: " + why);
-  const char* proof = staged.provenFor == cratory::levelgen::Goal::Moves    ? "optimal in moves"
+  std::string proof = staged.provenFor == cratory::levelgen::Goal::Moves    ? "optimal in moves"
                       : staged.provenFor == cratory::levelgen::Goal::Pushes ? "optimal in pushes"
                                                                             : "not proven optimal";
+  if (staged.provenFor == cratory::levelgen::Goal::Any &&
+      staged.byPushes.status == cratory::levelgen::SolveStatus::Solved) {
+    proof += " (the fewest pushes are " + std::to_string(staged.byPushes.pushes) + ")";
+  }
   std::cout << r.solution << "\n"
             << "moves " << r.moves << ", pushes " << r.pushes << ", " << proof << "\n"
             << "searched " << staged.byPushes.expanded << " positions for the fewest pushes in "
