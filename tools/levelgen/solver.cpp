@@ -174,11 +174,15 @@ class Search {
     cost_.resize(static_cast<std::size_t>(k_) * k_);
   }
 
+  SolveResult Run();
+
+ private:
   // Push distance from cell to target index t ignoring other boxes.
   int PushDist(int t, int cell) const { return pushDist_[t * n_ + cell]; }
-  bool Live(int cell) const { return live_[cell]; }
 
-  int LowerBound(const std::vector<int>& boxes) {
+  // The cheapest matching of boxes to targets by push distance; -1 when
+  // some box can reach no target.
+  int Matching(const std::vector<int>& boxes) {
     for (int b = 0; b < k_; ++b) {
       bool any = false;
       for (int t = 0; t < k_; ++t) {
@@ -192,9 +196,6 @@ class Search {
     return total >= kInf ? -1 : total;
   }
 
-  SolveResult Run();
-
- private:
   void ComputeDistances();
   int LowerBound(const Bits& boxes);
   // Fills dist_ from the keeper over cells without boxes; returns the lowest
@@ -255,7 +256,7 @@ int Search::LowerBound(const Bits& boxes) {
     for (std::uint64_t m = boxes[w]; m; m &= m - 1)
       boxList_.push_back(w * 64 + std::countr_zero(m));
   }
-  return LowerBound(boxList_);
+  return Matching(boxList_);
 }
 
 int Search::Flood(const Bits& boxes, int keeper) {
@@ -490,12 +491,6 @@ SolveResult Search::Run() {
 }
 
 }  // namespace
-
-int PushLowerBound(const Puzzle& puzzle, const std::vector<int>& boxes) {
-  SolveOptions options;
-  Search search(puzzle, options);
-  return search.LowerBound(boxes);
-}
 
 SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options) {
   if (puzzle.CellCount() > 255) {

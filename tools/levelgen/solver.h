@@ -86,11 +86,6 @@ struct StagedResult {
 };
 StagedResult SolveStaged(const Puzzle& puzzle, std::size_t pushesBudget, std::size_t movesBudget);
 
-// The push distance of every box to its target in a cheapest assignment,
-// ignoring the other boxes; a lower bound on the pushes still needed.
-// Returns -1 when some box can no longer reach any target.
-int PushLowerBound(const Puzzle& puzzle, const std::vector<int>& boxes);
-
 // Counts the letters of a solution.
 void CountSolution(const std::string& solution, int* moves, int* pushes);
 
