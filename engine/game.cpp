@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/level_notation.h"
 #include "engine/texts.h"
 
 namespace cratory {
@@ -38,18 +39,6 @@ void ClearKeeper(Board& board, int row, int col) {
   }
 }
 
-namespace {
-
-std::int32_t ReadLittleEndian(RecordBytes bytes, std::size_t offset) {
-  const std::uint32_t v = static_cast<std::uint32_t>(bytes[offset]) |
-                          static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-                          static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-                          static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-  return static_cast<std::int32_t>(v);
-}
-
-}  // namespace
-
 void Game::LoadLevel() {
   GameState& s = state_;
   s.MoveCount = 0;
@@ -61,7 +50,8 @@ void Game::LoadLevel() {
   if (!record) throw LevelError("Resource " + name + " not found");
   // Every later rule trusts the record's shape, so a record of the wrong
   // length is refused before anything of it is used.
-  if (record->size() != kRecordSize) {
+  const std::optional<Grid> grid = DecodeRecord(*record);
+  if (!grid) {
     throw LevelError("Level record " + name + " is " + std::to_string(record->size()) +
                      " bytes long instead of " + std::to_string(kRecordSize));
   }
@@ -69,10 +59,9 @@ void Game::LoadLevel() {
   host_.ShowLevelText(LevelText(s.LevelNo));
   host_.ShowMoveText(MoveText(s.MoveCount));
 
-  std::size_t offset = 0;
   for (int row = 1; row <= kRows; ++row) {
-    for (int col = 1; col <= kCols; ++col, offset += 4) {
-      const CellCode code = ReadLittleEndian(*record, offset);
+    for (int col = 1; col <= kCols; ++col) {
+      const CellCode code = (*grid)[(row - 1) * kCols + (col - 1)];
       s.board.Set(row, col, code);
       if (code == kKeeperStart || code == kKeeperStartFrame2) {
         s.PlayerRow = row;

@@ -1,7 +1,6 @@
 #include "engine/level_check.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace cratory {
 
@@ -124,19 +123,6 @@ std::vector<LevelProblem> CheckLevel(const Grid& grid) {
   std::stable_sort(problems.begin(), problems.end(),
                    [](const LevelProblem& a, const LevelProblem& b) { return a.rule < b.rule; });
   return problems;
-}
-
-std::optional<Grid> DecodeRecord(RecordBytes bytes) {
-  if (bytes.size() != kRecordSize) return std::nullopt;
-  Grid grid{};
-  for (std::size_t i = 0; i < grid.size(); ++i) {
-    const std::uint32_t v = static_cast<std::uint32_t>(bytes[i * 4]) |
-                            static_cast<std::uint32_t>(bytes[i * 4 + 1]) << 8 |
-                            static_cast<std::uint32_t>(bytes[i * 4 + 2]) << 16 |
-                            static_cast<std::uint32_t>(bytes[i * 4 + 3]) << 24;
-    grid[i] = static_cast<CellCode>(v);
-  }
-  return grid;
 }
 
 }  // namespace cratory

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/level_notation.h"
-#include "engine/level_store.h"
 
 namespace cratory {
 
@@ -23,8 +22,5 @@ struct LevelProblem {
 
 // Every broken rule, in rule order; empty when the level is sound.
 std::vector<LevelProblem> CheckLevel(const Grid& grid);
-
-// A record read back into a grid; nullopt when it is not 896 bytes long.
-std::optional<Grid> DecodeRecord(RecordBytes bytes);
 
 }  // namespace cratory

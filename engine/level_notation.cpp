@@ -49,9 +49,6 @@ std::optional<CellCode> CharCell(char c) {
   }
 }
 
-namespace {
-
-// Lines without their endings; a last line without one counts too.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -64,8 +61,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   }
   return lines;
 }
-
-}  // namespace
 
 std::optional<Grid> ParseGrid(std::string_view text, std::string* error) {
   const std::vector<std::string_view> lines = SplitLines(text);
@@ -149,6 +144,19 @@ std::array<unsigned char, kRows * kCols * 4> EncodeRecord(const Grid& grid) {
     for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<unsigned char>(v >> (8 * b));
   }
   return bytes;
+}
+
+std::optional<Grid> DecodeRecord(RecordBytes bytes) {
+  if (bytes.size() != kRecordSize) return std::nullopt;
+  Grid grid{};
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    const std::uint32_t v = static_cast<std::uint32_t>(bytes[i * 4]) |
+                            static_cast<std::uint32_t>(bytes[i * 4 + 1]) << 8 |
+                            static_cast<std::uint32_t>(bytes[i * 4 + 2]) << 16 |
+                            static_cast<std::uint32_t>(bytes[i * 4 + 3]) << 24;
+    grid[i] = static_cast<CellCode>(v);
+  }
+  return grid;
 }
 
 }  // namespace cratory

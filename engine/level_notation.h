@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/game_state.h"
+#include "engine/level_store.h"
 
 namespace cratory {
 
@@ -38,5 +39,11 @@ std::optional<std::vector<NamedGrid>> ParseLevelFile(std::string_view text, std:
 
 // Encodes a grid as a level record: 224 little-endian signed 32-bit codes.
 std::array<unsigned char, kRows * kCols * 4> EncodeRecord(const Grid& grid);
+
+// A record read back into a grid; nullopt when it is not 896 bytes long.
+std::optional<Grid> DecodeRecord(RecordBytes bytes);
+
+// Lines without their endings ("\n" or "\r\n"); a last line without one counts too.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 }  // namespace cratory

@@ -4,8 +4,6 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 
-#include <cstdarg>
-
 namespace cratory {
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include "engine/level_store.h"
 #include "environment/app_dir.h"
+#include "tools/replay_host.h"
 #include "ui/UnitFormAbout.h"
 #include "ui/UnitFormHelp.h"
 #include "ui/UnitFormMain.h"
@@ -101,24 +102,24 @@ QImage Square(const QImage& board, int row, int col) {
   return board.copy((col - 1) * 30, (row - 1) * 30, 30, 30);
 }
 
+// Keys as the level tool writes them, pressed on the window.
 void Keys(QWidget* w, const char* keys) {
   for (const char* k = keys; *k; ++k) {
-    switch (*k) {
-      case 'l':
-      case 'L':
+    switch (KeyForLetter(*k)) {
+      case Key::Left:
         QTest::keyClick(w, Qt::Key_Left);
         break;
-      case 'r':
-      case 'R':
-        QTest::keyClick(w, Qt::Key_Right);
-        break;
-      case 'u':
-      case 'U':
+      case Key::Up:
         QTest::keyClick(w, Qt::Key_Up);
         break;
-      case 'd':
-      case 'D':
+      case Key::Right:
+        QTest::keyClick(w, Qt::Key_Right);
+        break;
+      case Key::Down:
         QTest::keyClick(w, Qt::Key_Down);
+        break;
+      case Key::Other:
+        QTest::keyClick(w, Qt::Key_A);
         break;
     }
   }

@@ -64,7 +64,6 @@ bool RunHandler(QWidget* owner, const std::function<void()>& handler) {
 BoardView::BoardView(QWidget* parent) : QWidget(parent), picture_(MakeBoardPicture()) {
   setFixedSize(kBoardWidth, kBoardHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusPolicy(Qt::NoFocus);
 }
 
 void BoardView::paintEvent(QPaintEvent*) {
@@ -131,7 +130,6 @@ TFormMain::TFormMain(std::unique_ptr<SoundOutput> sound, QWidget* parent)
   for (QLabel* panel : {Panel0, Panel1}) {
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setIndent(2);
-    panel->setFocusPolicy(Qt::NoFocus);
     row->addWidget(panel);
   }
   row->setStretch(1, 1);
@@ -153,7 +151,6 @@ TFormMain::~TFormMain() = default;
 void TFormMain::AddSeparator(int width) {
   auto* gap = new QWidget(ToolBar1);
   gap->setFixedSize(width, 36);
-  gap->setFocusPolicy(Qt::NoFocus);
   ToolBar1->addWidget(gap);
 }
 
@@ -165,7 +162,6 @@ QToolButton* TFormMain::AddButton(const QString& caption, int image, void (TForm
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);
   button->setFont(MainWindowFont());
-  button->setFocusPolicy(Qt::NoFocus);
   button->setFixedSize(35, 36);
   connect(button, &QToolButton::clicked, this,
           [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });

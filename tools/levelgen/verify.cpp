@@ -103,12 +103,8 @@ std::optional<std::map<int, std::string>> ParseSolutions(std::string_view text,
                                                          std::string* error) {
   std::map<int, std::string> out;
   int lineNo = 0;
-  while (!text.empty()) {
+  for (const std::string_view line : SplitLines(text)) {
     ++lineNo;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == ';') continue;
     const std::size_t tab = line.find('\t');
     int level = 0;
