@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <cstring>
 
-#include "ui/UnitFormMain.h"
+#include "ui/form_main.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "bench/null_host.h"
 #include "engine/game.h"
-#include "ui/UnitFormMain.h"
+#include "ui/form_main.h"
 #include "ui/sprites.h"
 
 namespace cratory {

@@ -13,4 +13,4 @@ cmake --build --preset release --target Cratory
 mkdir -p play/sound
 cp -u resources/sounds/*.wav play/sound/
 cd play
-exec ../build/release/ui/Cratory
+exec ../build/release/app/Cratory

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/level_check.h"
 #include "engine/level_store.h"
 #include "engine/texts.h"
 #include "tools/levelgen/generator.h"
+#include "tools/levelgen/level_check.h"
 #include "tools/levelgen/verify.h"
 
 namespace cratory::levelgen {

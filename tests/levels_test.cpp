@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/game.h"
-#include "engine/level_check.h"
 #include "engine/texts.h"
 #include "tests/fake_host.h"
 #include "tools/levelgen/generator.h"
+#include "tools/levelgen/level_check.h"
 #include "tools/levelgen/verify.h"
 
 namespace cratory {

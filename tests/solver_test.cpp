@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/level_check.h"
 #include "engine/level_store.h"
 #include "engine/texts.h"
+#include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
 #include "tools/levelgen/verify.h"

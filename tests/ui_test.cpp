@@ -18,11 +18,11 @@
 #include "engine/level_store.h"
 #include "environment/app_dir.h"
 #include "tools/replay_host.h"
-#include "ui/UnitFormAbout.h"
-#include "ui/UnitFormHelp.h"
-#include "ui/UnitFormMain.h"
-#include "ui/UnitFormSelect.h"
 #include "ui/fonts.h"
+#include "ui/form_about.h"
+#include "ui/form_help.h"
+#include "ui/form_main.h"
+#include "ui/form_select.h"
 
 using namespace cratory;
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/level_check.h"
 #include "engine/level_notation.h"
 #include "tools/levelgen/generator.h"
+#include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/verify.h"
 

@@ -19,9 +19,9 @@
 #include <string_view>
 
 #include "engine/game.h"
-#include "engine/level_check.h"
 #include "engine/level_notation.h"
 #include "engine/texts.h"
+#include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
 #include "tools/levelgen/verify.h"

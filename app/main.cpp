@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <exception>
 
-#include "ui/UnitFormMain.h"
+#include "ui/form_main.h"
 
 namespace {
 

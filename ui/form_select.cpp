@@ -1,4 +1,4 @@
-#include "ui/UnitFormSelect.h"
+#include "ui/form_select.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "engine/level_check.h"
+#include "tools/levelgen/level_check.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/UnitFormMain.h"
+#include "ui/form_main.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,10 +16,10 @@
 #include "environment/app_dir.h"
 #include "environment/error_text.h"
 #include "environment/version.h"
-#include "ui/UnitFormAbout.h"
-#include "ui/UnitFormHelp.h"
-#include "ui/UnitFormSelect.h"
 #include "ui/fonts.h"
+#include "ui/form_about.h"
+#include "ui/form_help.h"
+#include "ui/form_select.h"
 
 namespace cratory {
 

@@ -1,4 +1,4 @@
-#include "ui/UnitFormHelp.h"
+#include "ui/form_help.h"
 
 #include <QPixmap>
 

@@ -1,4 +1,4 @@
-#include "ui/UnitFormAbout.h"
+#include "ui/form_about.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
