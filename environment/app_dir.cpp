@@ -27,7 +27,11 @@ std::string AppDirFrom(std::string dir) {
 std::string CurrentAppDir() {
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  return AppDirFrom(ec ? std::string() : cwd.string());
+  // A folder that was removed, or one above which the player may not look, has
+  // no name to report; its relative name still reaches it. An empty AppDir
+  // would point at the root instead.
+  if (ec) return ".";
+  return AppDirFrom(cwd.string());
 }
 
 std::string AppPath(const std::string& appDir, const std::string& relative) {

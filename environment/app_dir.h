@@ -8,6 +8,7 @@ namespace cratory {
 // directory without a trailing separator, so every file is AppDir followed by
 // a name that starts with the separator. The root gives an empty text.
 std::string AppDirFrom(std::string currentDir);
+// AppDir of the current directory; "." when the system can't name it.
 std::string CurrentAppDir();
 
 // AppDir + separator + relative path with '/' between its parts.

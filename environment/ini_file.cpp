@@ -1,13 +1,14 @@
 #include "environment/ini_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "environment/int_parse.h"
@@ -15,6 +16,8 @@
 namespace cratory {
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -38,23 +41,32 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Where the lines begin: a byte-order mark that some editors put first is kept
+// on rewrites but is no part of the first line.
+std::size_t BodyStart(std::string_view content) {
+  return content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 // One line of the file: its text without the line ending, and where it lies.
 struct Line {
   std::string_view text;
-  std::size_t begin;  // offset of the first character
-  std::size_t end;    // offset just past the text, before the line ending
-  std::size_t next;   // offset of the next line
+  std::string_view ending;  // "\r\n", "\n", "\r", or empty for a last line without one
+  std::size_t begin;        // offset of the first character
+  std::size_t end;          // offset just past the text, before the line ending
+  std::size_t next;         // offset of the next line
 };
 
 std::vector<Line> SplitLines(std::string_view content) {
   std::vector<Line> lines;
-  std::size_t pos = 0;
+  std::size_t pos = BodyStart(content);
   while (pos < content.size()) {
-    std::size_t nl = content.find('\n', pos);
-    const std::size_t next = nl == std::string_view::npos ? content.size() : nl + 1;
-    std::size_t end = nl == std::string_view::npos ? content.size() : nl;
-    if (end > pos && content[end - 1] == '\r') --end;
-    lines.push_back({content.substr(pos, end - pos), pos, end, next});
+    std::size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = content.size();
+    std::size_t next = end;
+    if (next < content.size() && content[next] == '\r') ++next;
+    if (next < content.size() && content[next] == '\n') ++next;
+    lines.push_back(
+        {content.substr(pos, end - pos), content.substr(end, next - end), pos, end, next});
     pos = next;
   }
   return lines;
@@ -89,8 +101,7 @@ std::optional<KeyLine> ParseKeyLine(std::string_view line) {
 // Where a key stands within the first section of that name.
 struct Location {
   bool sectionFound = false;
-  std::size_t sectionHeader = 0;  // index of the header line
-  std::size_t lastContent = 0;    // index of the section's last non-blank line
+  std::size_t lastContent = 0;  // index of the section's last non-blank line
   std::optional<std::size_t> keyLine;
 };
 
@@ -104,7 +115,6 @@ Location Locate(const std::vector<Line>& lines, std::string_view section, std::s
       if (SameName(*name, section)) {
         inside = true;
         loc.sectionFound = true;
-        loc.sectionHeader = i;
         loc.lastContent = i;
       }
       continue;
@@ -118,19 +128,234 @@ Location Locate(const std::vector<Line>& lines, std::string_view section, std::s
   return loc;
 }
 
-std::string_view DetectLineEnding(std::string_view content) {
-  const std::size_t nl = content.find('\n');
-  if (nl == std::string_view::npos) return "\r\n";
-  return nl > 0 && content[nl - 1] == '\r' ? "\r\n" : "\n";
+// New lines end the way the file's first line does; a new file gets CR LF.
+std::string_view FileLineEnding(const std::vector<Line>& lines) {
+  for (const Line& line : lines) {
+    if (!line.ending.empty()) return line.ending;
+  }
+  return "\r\n";
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return {};
-  return buffer.str();
+// ---- The file itself ----
+
+struct FileDescriptor {
+  int fd = -1;
+  FileDescriptor() = default;
+  explicit FileDescriptor(int f) : fd(f) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int Release() {
+    const int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The whole of an open file; nullopt when reading it fails part way.
+std::optional<std::string> ReadAll(int fd) {
+  std::string content;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return content;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// What stands at a path: nothing, a regular file and its contents, or
+// something that can't be read as one (a folder, a file without read
+// permission, a failed read).
+struct Existing {
+  enum { Missing, File, Unreadable } kind = Missing;
+  struct stat status {};
+  std::string content;
+};
+
+Existing Examine(const std::string& path) {
+  Existing result;
+  // Non-blocking, so that a pipe put in the file's place can't hang the game.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.fd < 0) {
+    result.kind = errno == ENOENT ? Existing::Missing : Existing::Unreadable;
+    return result;
+  }
+  result.kind = Existing::Unreadable;
+  if (::fstat(file.fd, &result.status) != 0 || !S_ISREG(result.status.st_mode)) return result;
+  std::optional<std::string> content = ReadAll(file.fd);
+  if (!content) return result;
+  result.content = std::move(*content);
+  result.kind = Existing::File;
+  return result;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The file that a write must change: the path itself, or where its chain of
+// symbolic links ends (which need not exist yet). nullopt for a loop.
+std::optional<std::string> FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    // Some file systems report no size for a link: room for the longest path then.
+    std::string target(std::max<std::size_t>(status.st_size, 4096) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : InFolder(FolderOf(path), target);
+  }
+  return std::nullopt;
+}
+
+// Copies of the game take turns at read-change-replace through an advisory
+// lock on a file beside the settings file. The holder removes the lock file
+// when done, so a waiter that then gets the lock on the removed file takes it
+// again on the current one.
+class WriteLock {
+ public:
+  explicit WriteLock(std::string path) : path_(std::move(path)) {
+    for (;;) {
+      int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+      if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0) return;
+      FileDescriptor file(fd);
+      int locked;
+      do {
+        locked = ::flock(file.fd, LOCK_EX);
+      } while (locked != 0 && errno == EINTR);
+      if (locked != 0) {
+        // A file system without locks: go on as the only writer.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) fd_ = file.Release();
+        return;
+      }
+      struct stat held {};
+      struct stat current {};
+      if (::fstat(file.fd, &held) == 0 && ::lstat(path_.c_str(), &current) == 0 &&
+          held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
+        fd_ = file.Release();
+        return;
+      }
+    }
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  ~WriteLock() {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+  }
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+std::string TempPrefix(const std::string& name) {
+  return "." + name + ".tmp-";
+}
+
+// A temp file that a write killed before its rename left behind. Only names
+// of exactly our pattern count, so no file of the player's is ever touched.
+bool IsLeftoverTemp(std::string_view entry, std::string_view prefix) {
+  constexpr std::size_t kRandomPart = 6;  // what mkstemp puts in place of XXXXXX
+  if (entry.size() != prefix.size() + kRandomPart || !entry.starts_with(prefix)) return false;
+  for (char c : entry.substr(prefix.size())) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// Runs while holding the lock: every temp file of ours is then a leftover.
+void RemoveLeftoverTemps(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = TempPrefix(name);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsLeftoverTemp(entry->d_name, prefix)) continue;
+    const std::string path = InFolder(folder, entry->d_name);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
+
+bool SyncFolder(const std::string& folder) {
+  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) return false;
+  return ::fsync(dir.fd) == 0 || errno == EINVAL;  // EINVAL: nothing to sync there
+}
+
+// For a file of another owner that the player may write but whose owner a new
+// file can't be given: changed where it stands rather than handed to the player.
+bool RewriteInPlace(const std::string& path, std::string_view content) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+  return file.fd >= 0 && WriteAll(file.fd, content) &&
+         ::ftruncate(file.fd, static_cast<off_t>(content.size())) == 0 && ::fsync(file.fd) == 0 &&
+         ::close(file.Release()) == 0;
+}
+
+// Writes a sibling file and renames it over the old one: the file is always
+// either wholly old or wholly new.
+bool Replace(const std::string& path, const Existing& old, std::string_view content) {
+  const std::string folder = FolderOf(path);
+  std::string temp = InFolder(folder, TempPrefix(NameOf(path)) + "XXXXXX");
+  FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
+  if (file.fd < 0) return false;
+  struct Remover {
+    const std::string* path;
+    ~Remover() {
+      if (path) ::unlink(path->c_str());
+    }
+  } remover{&temp};
+
+  mode_t mode = 0644;
+  if (old.kind == Existing::File) {
+    mode = old.status.st_mode & 07777;
+    struct stat made {};
+    if (::fstat(file.fd, &made) != 0) return false;
+    if (made.st_uid != old.status.st_uid || made.st_gid != old.status.st_gid) {
+      if (::fchown(file.fd, old.status.st_uid, old.status.st_gid) != 0) {
+        return RewriteInPlace(path, content);
+      }
+    }
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (::fchmod(file.fd, mode) != 0 || !WriteAll(file.fd, content) || ::fsync(file.fd) != 0 ||
+      ::close(file.Release()) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+    return false;
+  }
+  remover.path = nullptr;
+  return SyncFolder(folder);
 }
 
 }  // namespace
@@ -141,7 +366,8 @@ std::optional<std::string> FindIniValue(std::string_view content, std::string_vi
   const Location loc = Locate(lines, section, key);
   if (!loc.keyLine) return std::nullopt;
   const std::string_view line = lines[*loc.keyLine].text;
-  std::string_view value = Trim(line.substr(ParseKeyLine(line)->valueBegin));
+  std::string_view value = line.substr(ParseKeyLine(line)->valueBegin);
+  value = Trim(value.substr(0, value.find('\0')));  // read as a C string would be
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
@@ -153,7 +379,6 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
                         std::string_view value) {
   const std::vector<Line> lines = SplitLines(content);
   const Location loc = Locate(lines, section, key);
-  const std::string_view eol = DetectLineEnding(content);
   std::string out;
   out.reserve(content.size() + section.size() + key.size() + value.size() + 8);
 
@@ -167,32 +392,38 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     return out;
   }
 
+  const std::string_view fileEnding = FileLineEnding(lines);
   std::string keyLine;
   keyLine.append(key).append("=").append(value);
 
   if (loc.sectionFound) {
-    // A new key goes right after the section's last line that holds anything.
+    // A new key goes right after the section's last line that holds anything,
+    // ended like that line, so that its ending can't join with what follows.
     const Line& after = lines[loc.lastContent];
+    const std::string_view ending = after.ending.empty() ? fileEnding : after.ending;
     out.append(content.substr(0, after.next));
-    if (after.next == after.end) out.append(eol);  // the file ended without a line break
-    out.append(keyLine).append(eol);
+    if (after.ending.empty()) out.append(ending);  // the file ended without a line break
+    out.append(keyLine).append(ending);
     out.append(content.substr(after.next));
     return out;
   }
 
   out.append(content);
-  if (!content.empty() && content.back() != '\n') out.append(eol);
-  out.append("[").append(section).append("]").append(eol);
-  out.append(keyLine).append(eol);
+  if (!lines.empty() && lines.back().ending.empty()) out.append(fileEnding);
+  out.append("[").append(section).append("]").append(fileEnding);
+  out.append(keyLine).append(fileEnding);
   return out;
 }
 
 std::optional<std::string> IniFile::ReadString(std::string_view section,
                                                std::string_view key) const {
   try {
-    return FindIniValue(ReadWholeFile(path_), section, key);
+    // An unreadable file has no values, like a missing one.
+    const Existing file = Examine(path_);
+    if (file.kind != Existing::File) return std::nullopt;
+    return FindIniValue(file.content, section, key);
   } catch (const std::exception&) {
-    return std::nullopt;  // reads never fail: an unreadable file has no values
+    return std::nullopt;  // reads never fail
   }
 }
 
@@ -208,40 +439,25 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defa
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string failure = "Unable to write to " + path_;
+  const IniFileError failure("Unable to write to " + path_);
+  const std::optional<std::string> real = FollowLinks(path_);
+  if (!real) throw failure;
+  const std::string folder = FolderOf(*real);
+  const std::string name = NameOf(*real);
 
-  struct stat existing {};
-  const bool exists = ::stat(path_.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) throw IniFileError(failure);
-  const std::string content =
-      SetIniValue(exists ? ReadWholeFile(path_) : std::string(), section, key, value);
+  const WriteLock lock(InFolder(folder, "." + name + ".lock"));
+  if (!lock.Held()) throw failure;
+  RemoveLeftoverTemps(folder, name);
 
-  // Write a sibling file and rename it over the old one: the file is always
-  // either wholly old or wholly new.
-  std::string temp = path_ + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw IniFileError(failure);
-  bool ok = true;
-  if (exists)
-    ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-  else
-    ok = ::fchmod(fd, 0644) == 0;
-  std::size_t done = 0;
-  while (ok && done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
+  // Only a file that was read whole may be replaced, and only one that the
+  // player may write: renaming over a read-only file needs nothing but the
+  // folder's permission, which would quietly defeat the file's.
+  const Existing old = Examine(*real);
+  if (old.kind == Existing::Unreadable) throw failure;
+  if (old.kind == Existing::File && ::faccessat(AT_FDCWD, real->c_str(), W_OK, AT_EACCESS) != 0) {
+    throw failure;
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && std::rename(temp.c_str(), path_.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    throw IniFileError(failure);
-  }
+  if (!Replace(*real, old, SetIniValue(old.content, section, key, value))) throw failure;
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {

@@ -16,15 +16,21 @@ class IniFileError : public std::runtime_error {
 // The settings file. It keeps nothing but its path: every read asks the file
 // and every write goes to the file at once.
 //
-// Reading follows the usual initialisation-file rules: section and key names
-// match without regard to case, blanks and tabs around names and values do not
-// count, one pair of matching quotes around a value is dropped, and the first
-// of two equal sections or keys wins. Lines starting with ';' or '#' and lines
-// without '=' are no keys. Reads never fail.
+// Reading follows the usual initialisation-file rules: CR, LF and CR LF each
+// end a line, a leading UTF-8 byte-order mark is no part of the first line,
+// section and key names match without regard to case, a value ends at a NUL
+// byte, blanks and tabs around names and values do not count, one pair of
+// matching quotes around a value is dropped, and the first of two equal
+// sections or keys wins. Lines starting with ';' or '#' and lines without '='
+// are no keys. Reads never fail.
 //
-// A write changes only the line it must, keeps every other byte, and replaces
-// the file atomically, so a crash can't leave it half written. A write that
-// fails throws IniFileError("Unable to write to <path>").
+// A write changes only the line it must and keeps every other byte. It goes
+// through symbolic links to the real file, and replaces that file atomically
+// (a crash can't leave it half written) with the same owner and mode. Copies
+// of the game that write the same file at once take turns, so no update is
+// lost. A write that fails throws IniFileError("Unable to write to <path>"),
+// with the path as given: a file that exists but can't be read or written is
+// never replaced.
 class IniFile {
  public:
   explicit IniFile(std::string path) : path_(std::move(path)) {}

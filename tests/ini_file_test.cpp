@@ -1,10 +1,19 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
+#include "environment/app_dir.h"
 #include "environment/ini_file.h"
 #include "environment/int_parse.h"
 
@@ -36,6 +45,72 @@ std::string ReadFile(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// Root passes every file mode, so a refused write is tried by a real player:
+// as root the work runs in a child dropped to an unprivileged user.
+constexpr uid_t kPlayer = 65534;
+constexpr uid_t kOtherPlayer = 65533;
+
+bool IsRoot() {
+  return ::geteuid() == 0;
+}
+
+// Makes a file or folder the player's own (as root; otherwise it is already).
+void GiveToPlayer(const fs::path& p, uid_t player = kPlayer) {
+  if (IsRoot()) {
+    ASSERT_EQ(::lchown(p.c_str(), player, player), 0) << p;
+  }
+}
+
+// Runs work in a child process as the player and returns what it reports.
+std::string AsPlayer(const std::function<std::string()>& work, uid_t player = kPlayer) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe[0]);
+    if (IsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(player) != 0 ||
+                     ::setuid(player) != 0 || ::geteuid() == 0)) {
+      ::_exit(3);
+    }
+    std::string report;
+    try {
+      report = work();
+    } catch (const std::exception& e) {
+      report = std::string("exception: ") + e.what();
+    }
+    const bool sent =
+        ::write(pipe[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(sent ? 0 : 4);
+  }
+  ::close(pipe[1]);
+  std::string report;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(pipe[0], buffer, sizeof buffer)) > 0) report.append(buffer, n);
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
+  return report;
+}
+
+// What a write reports: "written", or the error's text.
+std::string TryWrite(const fs::path& path, const std::string& section, const std::string& key,
+                     const std::string& value) {
+  try {
+    IniFile(path.string()).WriteString(section, key, value);
+    return "written";
+  } catch (const IniFileError& e) {
+    return e.what();
+  }
 }
 
 TEST(ParseInteger, ValueForms) {
@@ -111,10 +186,25 @@ TEST(IniFile, ReadsHandEditedFiles) {
       {std::string("[score]\nlastscore=1\0"
                    "2\n",
                    22),
-       "score", "lastscore", -1},
+       "score", "lastscore", 1},
       {"[score]\nlastscore=" + std::string(100000, '9') + "\n", "score", "lastscore", -1},
       {"\xff\xfe\x00\x01garbage\n\x80\x81", "score", "lastscore", -1},
       {"[score]\nlastscore=4", "score", "lastscore", 4},
+      {"[score]\nlastscore=\" 7\"\n", "score", "lastscore", -1},  // the integer must be whole
+      // CR, LF and CR LF each end a line; so does a lone CR at the very end.
+      {"[sound]\rsound=0\r[score]\rlastscore=7\r", "score", "lastscore", 7},
+      {"[score]\r\r\nlastscore=7\r\r\n", "score", "lastscore", 7},
+      {"[box]\nbox1=3\rbox2=4\r\nbox3=5\n", "box", "box2", 4},
+      {"[box]\nbox1=3\rbox2=4\r\nbox3=5\n", "box", "box3", 5},
+      {"[box]\nbox2=50\r", "box", "box2", 50},
+      {"[box]\r\nbox2=50\rbox1=10\r", "box", "box1", 10},
+      // A leading byte-order mark is no part of the first line; elsewhere it is text.
+      {"\xEF\xBB\xBF[score]\r\nlastscore=7\r\n", "score", "lastscore", 7},
+      {"\xEF\xBB\xBFlastscore=3\r\n[score]\r\n", "score", "lastscore", -1},
+      {"[x]\n\xEF\xBB\xBF[score]\nlastscore=7\n", "score", "lastscore", -1},
+      // A value ends at a NUL byte, as a C string does.
+      {std::string("[score]\nlastscore=24\0junk\n", 26), "score", "lastscore", 24},
+      {std::string("[score]\nlastscore=\"24\0\"\n", 24), "score", "lastscore", -1},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -175,6 +265,29 @@ TEST(IniFile, WritesCreateAndChangeOnlyWhatTheyMust) {
       {"[box]\nbox1=3\nbox1=4\n[box]\nbox1=5\n", "BOX", "BOX1", "2",
        "[box]\nbox1=2\nbox1=4\n[box]\nbox1=5\n"},
       {"", "box", "box1", "-7", "[box]\r\nbox1=-7\r\n"},
+      // Lines ended by a lone CR are lines: the value changes in place, and a
+      // new key is not glued onto a last line ended by CR.
+      {"[score]\rlastscore=3\r[sound]\rsound=1\r", "score", "lastscore", "12",
+       "[score]\rlastscore=12\r[sound]\rsound=1\r"},
+      {"[score]\r\r\nlastscore=3\r\r\n", "score", "lastscore", "12",
+       "[score]\r\r\nlastscore=12\r\r\n"},
+      {"[box]\nbox2=50\r", "box", "box1", "10", "[box]\nbox2=50\rbox1=10\r"},
+      {"[box]\rbox1=9\r\r[sound]\rsound=0\r", "box", "box2", "30",
+       "[box]\rbox1=9\rbox2=30\r\r[sound]\rsound=0\r"},
+      {"[score]\nlastscore=3\r", "box", "box1", "5", "[score]\nlastscore=3\r[box]\nbox1=5\n"},
+      // A new key ends like the line before it, so its ending can't join the
+      // next line's: here a CR before the blank line's LF would swallow it.
+      {"[sound]\rsound=0\r[box]\nbox1=9\n\n", "box", "box2", "5",
+       "[sound]\rsound=0\r[box]\nbox1=9\nbox2=5\n\n"},
+      // A byte-order mark stays in front.
+      {"\xEF\xBB\xBF[score]\r\nlastscore=3\r\n", "score", "lastscore", "12",
+       "\xEF\xBB\xBF[score]\r\nlastscore=12\r\n"},
+      {"\xEF\xBB\xBF[score]\r\nlastscore=3\r\n", "box", "box1", "5",
+       "\xEF\xBB\xBF[score]\r\nlastscore=3\r\n[box]\r\nbox1=5\r\n"},
+      {"\xEF\xBB\xBF", "box", "box1", "5", "\xEF\xBB\xBF[box]\r\nbox1=5\r\n"},
+      // The whole old value goes, what stood past a NUL included.
+      {std::string("[score]\nlastscore=24\0junk\n", 26), "score", "lastscore", "12",
+       "[score]\nlastscore=12\n"},
   };
   for (const Case& c : cases) {
     WriteFile(path, c.before);
@@ -211,6 +324,290 @@ TEST(IniFile, EveryReadAsksTheFile) {
   EXPECT_EQ(ini.ReadInteger("box", "box1", 0), 4);
   WriteFile(path, "[box]\nbox1=6\n");
   EXPECT_EQ(ini.ReadInteger("box", "box1", 0), 6);
+}
+
+// Rows: the file a player may write is written; every other is refused with
+// the error and stays as it was, never replaced by a file holding one key.
+TEST(IniFile, WritesOnlyWhatThePlayerMayReadAndWrite) {
+  const std::string before = "; mine\r\n[score]\r\nlastscore=7\r\n[box]\r\nbox1=33\r\n";
+  struct Case {
+    const char* what;
+    fs::perms file, folder;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"a file of the player's", fs::perms(0644), fs::perms(0755), true},
+      {"a read-only file", fs::perms(0444), fs::perms(0755), false},
+      {"a file that can't be read or written", fs::perms(0000), fs::perms(0755), false},
+      {"a file that can be written but not read", fs::perms(0200), fs::perms(0755), false},
+      {"a read-only folder", fs::perms(0644), fs::perms(0555), false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const fs::path folder = dir / "game";
+    const fs::path path = folder / "Cratory.ini";
+    fs::create_directory(folder);
+    WriteFile(path, before);
+    GiveToPlayer(folder);
+    GiveToPlayer(path);
+    fs::permissions(path, c.file);
+    fs::permissions(folder, c.folder);
+
+    const std::string report = AsPlayer([&] { return TryWrite(path, "score", "lastscore", "12"); });
+
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_EQ(fs::status(path).permissions(), c.file) << c.what;
+    fs::permissions(path, fs::perms(0644));
+    EXPECT_EQ(Names(folder), std::set<std::string>{"Cratory.ini"}) << c.what;
+    if (c.written) {
+      EXPECT_EQ(report, "written") << c.what;
+      EXPECT_EQ(ReadFile(path), "; mine\r\n[score]\r\nlastscore=12\r\n[box]\r\nbox1=33\r\n")
+          << c.what;
+    } else {
+      EXPECT_EQ(report, "Unable to write to " + path.string()) << c.what;
+      EXPECT_EQ(ReadFile(path), before) << c.what;
+    }
+  }
+}
+
+// A file of someone else's that the player may write, in a shared folder where
+// it can't be replaced: written where it stands, and still that owner's.
+TEST(IniFile, AnotherUsersWritableFileKeepsItsOwner) {
+  if (!IsRoot()) GTEST_SKIP() << "needs two users, so runs as root";
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms(01777));  // shared, like /tmp
+  const fs::path path = dir / "Cratory.ini";
+  WriteFile(path, "[box]\nbox1=9\n");
+  GiveToPlayer(path, kPlayer);
+  fs::permissions(path, fs::perms(0666));
+
+  EXPECT_EQ(AsPlayer([&] { return TryWrite(path, "box", "box2", "30"); }, kOtherPlayer), "written");
+  EXPECT_EQ(ReadFile(path), "[box]\nbox1=9\nbox2=30\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kPlayer);
+  EXPECT_EQ(status.st_mode & 07777, 0666u);
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"Cratory.ini"});
+}
+
+TEST(IniFile, WritesThroughSymbolicLinks) {
+  struct Case {
+    const char* what;
+    std::string target;  // what the link holds; "@" stands for the test's folder
+    std::string hop;     // when not empty, the link points at play/hop, which holds this
+    std::string realName;
+    std::string after;  // the real file afterwards; empty when the write is refused
+  };
+  const std::vector<Case> cases = {
+      {"absolute", "@/real/saved.ini", "", "saved.ini", "[box]\nbox1=9\nbox2=30\n"},
+      {"relative", "../real/saved.ini", "", "saved.ini", "[box]\nbox1=9\nbox2=30\n"},
+      {"a chain", "hop", "../real/saved.ini", "saved.ini", "[box]\nbox1=9\nbox2=30\n"},
+      {"dangling", "../real/new.ini", "", "new.ini", "[box]\r\nbox2=30\r\n"},
+      {"a loop", "Cratory.ini", "", "", ""},
+      {"into a missing folder", "../nowhere/new.ini", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    fs::create_directory(dir / "play");
+    const fs::path saved = dir / "real" / "saved.ini";
+    WriteFile(saved, "[box]\nbox1=9\n");
+    fs::permissions(saved, fs::perms(0600));
+    GiveToPlayer(saved);
+    std::string target = c.target;
+    if (target.starts_with("@")) target = dir.Path().string() + target.substr(1);
+    const fs::path link = dir / "play" / "Cratory.ini";
+    fs::create_symlink(target, link);
+    if (!c.hop.empty()) fs::create_symlink(c.hop, dir / "play" / "hop");
+
+    const std::string report = TryWrite(link, "box", "box2", "30");
+
+    EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+    EXPECT_EQ(fs::read_symlink(link), target) << c.what;
+    if (c.after.empty()) {
+      EXPECT_EQ(report, "Unable to write to " + link.string()) << c.what;
+      EXPECT_EQ(ReadFile(saved), "[box]\nbox1=9\n") << c.what;
+      EXPECT_EQ(Names(dir / "real"), std::set<std::string>{"saved.ini"}) << c.what;
+      continue;
+    }
+    EXPECT_EQ(report, "written") << c.what;
+    const fs::path real = dir / "real" / c.realName;
+    EXPECT_EQ(ReadFile(real), c.after) << c.what;
+    EXPECT_EQ(IniFile(link.string()).ReadString("box", "box2"), "30") << c.what;
+    struct stat status {};
+    ASSERT_EQ(::stat(real.c_str(), &status), 0);
+    if (c.realName == "saved.ini") {
+      EXPECT_EQ(status.st_mode & 07777, 0600u) << c.what;
+      if (IsRoot()) {
+        EXPECT_EQ(status.st_uid, kPlayer) << c.what;
+        EXPECT_EQ(status.st_gid, kPlayer) << c.what;
+      }
+      EXPECT_EQ(Names(dir / "real"), std::set<std::string>{"saved.ini"}) << c.what;
+    } else {
+      EXPECT_EQ(status.st_mode & 07777, 0644u) << c.what;
+      EXPECT_EQ(Names(dir / "real"), (std::set<std::string>{"new.ini", "saved.ini"})) << c.what;
+    }
+  }
+}
+
+// Whether process pid waits for an flock on the file with inode ino.
+bool WaitsForLock(pid_t pid, ino_t ino) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, arrow, kind, advisory, mode, owner, file;
+    fields >> number >> arrow >> kind >> advisory >> mode >> owner >> file;
+    if (arrow == "->" && kind == "FLOCK" && owner == std::to_string(pid) &&
+        file.substr(file.rfind(':') + 1) == std::to_string(ino)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// While another copy holds the lock, a write waits, and then builds on what
+// that copy wrote.
+TEST(IniFile, AWriteWaitsForTheCopyHoldingTheLock) {
+  TempDir dir;
+  const fs::path path = dir / "Cratory.ini";
+  WriteFile(path, "[box]\nbox1=1\n");
+  const int lock = ::open((dir / ".Cratory.ini.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  struct stat lockStatus {};
+  ASSERT_EQ(::fstat(lock, &lockStatus), 0);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(lock);
+    try {
+      IniFile(path.string()).WriteInteger("box", "box3", 3);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  bool waiting = false;
+  bool finished = false;
+  while (!waiting && !finished) {
+    waiting = WaitsForLock(pid, lockStatus.st_ino);
+    finished = !waiting && ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!waiting && !finished) ::usleep(1000);
+  }
+  EXPECT_TRUE(waiting) << "the write went ahead without the lock";
+  WriteFile(path, "[box]\nbox1=1\nbox2=2\n");  // this copy's own change
+  ::close(lock);
+  if (!finished) {
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(path), "[box]\nbox1=1\nbox2=2\nbox3=3\n");
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"Cratory.ini"});
+}
+
+TEST(IniFile, CopiesWritingAtOnceLoseNoUpdate) {
+  TempDir dir;
+  const fs::path path = dir / "Cratory.ini";
+  constexpr int kCopies = 4;
+  constexpr int kWrites = 25;
+  std::vector<pid_t> copies;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      try {
+        IniFile ini(path.string());
+        for (int i = 1; i <= kWrites; ++i) {
+          const int level = copy * kWrites + i;
+          ini.WriteInteger("box", "box" + std::to_string(level), level);
+        }
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    copies.push_back(pid);
+  }
+  for (const pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  IniFile ini(path.string());
+  for (int level = 1; level <= kCopies * kWrites; ++level) {
+    EXPECT_EQ(ini.ReadInteger("box", "box" + std::to_string(level), 0), level);
+  }
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"Cratory.ini"});
+}
+
+// The file that a run of writes box1=1, box2=2, ... up to boxN=N leaves.
+std::string AfterWrites(int n) {
+  std::string content = "[box]\r\n";
+  for (int i = 1; i <= n; ++i)
+    content += "box" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  return content;
+}
+
+TEST(IniFile, AWriteKilledPartWayLeavesAWholeFileAndNoTrace) {
+  TempDir dir;
+  const fs::path path = dir / "Cratory.ini";
+  // What a killed write of ours leaves goes at the next write; nothing else does.
+  WriteFile(dir / ".Cratory.ini.tmp-Ab12Cd", "[box]\r\nbox1=");
+  const std::set<std::string> others = {"Cratory.ini.backup",       ".Cratory.ini.tmp-Ab12C",
+                                        ".Cratory.ini.tmp-Ab12Cd7", ".Cratory.ini.tmp-Ab_2Cd",
+                                        "Cratory.ini.Ab12Cd",       ".Other.ini.tmp-Ab12Cd",
+                                        ".Cratory.ini.tmp-Folder"};
+  for (const std::string& name : others) WriteFile(dir / name, "mine");
+  fs::remove(dir / ".Cratory.ini.tmp-Folder");
+  fs::create_directory(dir / ".Cratory.ini.tmp-Folder");
+  IniFile(path.string()).WriteInteger("box", "box1", 1);
+  std::set<std::string> expected = others;
+  expected.insert("Cratory.ini");
+  EXPECT_EQ(Names(dir.Path()), expected);
+  for (const std::string& name : others) fs::remove(dir / name);
+
+  // A copy killed at whatever point of its writes it has reached.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    IniFile ini(path.string());
+    for (int i = 2;; ++i) ini.WriteInteger("box", "box" + std::to_string(i), i);
+  }
+  IniFile ini(path.string());
+  int status = 0;
+  while (ini.ReadInteger("box", "box20", 0) != 20) {
+    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the writing copy stopped";
+    ::usleep(1000);
+  }
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+  const std::string content = ReadFile(path);
+  int last = 0;
+  while (ini.ReadInteger("box", "box" + std::to_string(last + 1), 0) == last + 1) ++last;
+  EXPECT_GE(last, 20);
+  EXPECT_EQ(content, AfterWrites(last));  // whole: every write before the kill, nothing else
+
+  ini.WriteInteger("box", "box1", 1);
+  EXPECT_EQ(ReadFile(path), AfterWrites(last));
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"Cratory.ini"});
+}
+
+// A current directory that was removed has no name; the game still uses it by
+// its relative name, so reads find nothing and a write fails with the error,
+// never falling through to the root folder.
+TEST(IniFile, AFolderWithoutANameIsStillTheCurrentOne) {
+  const std::string report = AsPlayer([] {
+    std::string folder = (fs::temp_directory_path() / "cratory-gone-XXXXXX").string();
+    if (!::mkdtemp(folder.data()) || ::chdir(folder.c_str()) != 0 || ::rmdir(folder.c_str()) != 0)
+      return std::string("no removed folder to stand in");
+    const std::string appDir = CurrentAppDir();
+    const fs::path path = AppPath(appDir, kSettingsFileName);
+    const std::int32_t level = IniFile(path.string()).ReadInteger("score", "lastscore", 0);
+    return appDir + " " + std::to_string(level) + " " + TryWrite(path, "score", "lastscore", "3");
+  });
+  EXPECT_EQ(report, ". 0 Unable to write to ./Cratory.ini");
 }
 
 }  // namespace
