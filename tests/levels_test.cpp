@@ -31,7 +31,7 @@ Grid BuiltinGrid(int n) {
   return *grid;
 }
 
-std::map<int, std::string> StoredSolutions() {
+std::map<int, levelgen::StoredSolution> StoredSolutions() {
   std::ifstream in(CRATORY_SOLUTIONS, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -51,11 +51,11 @@ TEST(BuiltinLevels, EveryRecordKeepsTheRules) {
 }
 
 TEST(BuiltinLevels, EveryStoredSolutionSolvesItsLevel) {
-  const std::map<int, std::string> solutions = StoredSolutions();
+  const std::map<int, levelgen::StoredSolution> solutions = StoredSolutions();
   ASSERT_EQ(solutions.size(), static_cast<std::size_t>(kLevelCount));
   for (int n = 1; n <= kLevelCount; ++n) {
     ASSERT_TRUE(solutions.count(n)) << "no solution for level " << n;
-    const std::string& keys = solutions.at(n);
+    const std::string& keys = solutions.at(n).keys;
     testing::RecordingHost host;
     Game game(host);
     game.State().LevelNo = n;
@@ -80,8 +80,9 @@ TEST(BuiltinLevels, EveryStoredSolutionSolvesItsLevel) {
 // The same solutions typed as keys: the level completes on the last key and
 // the game moves on to the next one.
 TEST(BuiltinLevels, SolutionsPlayedAsKeysCompleteTheLevel) {
-  const std::map<int, std::string> solutions = StoredSolutions();
-  for (const auto& [n, keys] : solutions) {
+  const std::map<int, levelgen::StoredSolution> solutions = StoredSolutions();
+  for (const auto& [n, stored] : solutions) {
+    const std::string& keys = stored.keys;
     testing::RecordingHost host;
     Game game(host);
     game.State().LevelNo = n;

@@ -35,7 +35,7 @@ Puzzle Load(const std::string& text, Grid* gridOut = nullptr) {
 SolveResult RunSolver(const Puzzle& puzzle, Goal goal, std::size_t budget = 200'000) {
   SolveOptions options;
   options.goal = goal;
-  options.maxExpanded = budget;
+  options.limits.maxExpanded = budget;
   return Solve(puzzle, options);
 }
 
@@ -106,7 +106,9 @@ TEST(Solver, StopsAtItsBudget) {
   const SolveResult r = RunSolver(puzzle, Goal::Pushes, 3);
   EXPECT_EQ(r.status, SolveStatus::OutOfBudget);
   EXPECT_EQ(r.expanded, 3u);
-  const StagedResult staged = SolveStaged(puzzle, 500'000, 3);
+  SearchLimits three;
+  three.maxExpanded = 3;
+  const StagedResult staged = SolveStaged(puzzle, SearchLimits{}, three);
   ASSERT_EQ(staged.chosen.status, SolveStatus::Solved);
   EXPECT_EQ(staged.provenFor, Goal::Pushes);  // the moves search ran out
 }
@@ -131,7 +133,7 @@ TEST(Solver, AgreesWithTheFirstBuiltinLevels) {
     ASSERT_EQ(r.status, SolveStatus::Solved) << n;
     EXPECT_EQ(ReplayThroughEngine(grid, r.solution), "") << n;
     ASSERT_TRUE(stored->count(n)) << n;
-    EXPECT_EQ(stored->at(n).size(), r.solution.size()) << n;
+    EXPECT_EQ(stored->at(n).keys.size(), r.solution.size()) << n;
   }
 }
 
@@ -263,16 +265,62 @@ TEST(TextLevel, ReadsTheUsualNotationAndRefusesBadInput) {
 
 TEST(Solutions, ParsesLinesAndRefusesBadOnes) {
   std::string error;
-  const auto ok = ParseSolutions("; best known\n1\tDuLLrUUdrR\r\n\n2\tR\n", &error);
+  const auto ok =
+      ParseSolutions("; best known\n1\tDuLLrUUdrR\tmoves\r\n\n2\tR\n3\tuR\tpushes\n", &error);
   ASSERT_TRUE(ok) << error;
-  EXPECT_EQ(ok->size(), 2u);
-  EXPECT_EQ(ok->at(1), "DuLLrUUdrR");
-  EXPECT_EQ(ok->at(2), "R");
-  EXPECT_FALSE(ParseSolutions("1 DuLL\n", &error));
-  EXPECT_NE(error.find("line 1"), std::string::npos);
-  EXPECT_FALSE(ParseSolutions("1\tR\n1\tL\n", &error));
-  EXPECT_NE(error.find("twice"), std::string::npos);
-  EXPECT_FALSE(ParseSolutions("x\tR\n", &error));
+  EXPECT_EQ(ok->size(), 3u);
+  EXPECT_EQ(ok->at(1).keys, "DuLLrUUdrR");
+  EXPECT_EQ(ok->at(1).proof, Proof::Moves);
+  EXPECT_EQ(ok->at(2).keys, "R");
+  EXPECT_EQ(ok->at(2).proof, Proof::None);
+  EXPECT_EQ(ok->at(3).keys, "uR");
+  EXPECT_EQ(ok->at(3).proof, Proof::Pushes);
+  struct Bad {
+    const char* text;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {"1 DuLL\n", "line 1: expected a level number"},
+      {"1\tR\n1\tL\n", "line 2: level 1 appears twice"},
+      {"x\tR\n", "line 1: expected a level number"},
+      {"\n1\tR\tshortest\n", "line 2: unknown proof 'shortest'"},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(ParseSolutions(b.text, &error)) << b.text;
+    EXPECT_NE(error.find(b.says), std::string::npos) << error;
+  }
+}
+
+// A proof mark is checked against the solver: a right one is confirmed, a
+// solution marked fewest while a shorter one exists is caught, and a level
+// too large for the budget is left unjudged.
+TEST(Solutions, ProofMarksAreCheckedAgainstTheSolver) {
+  Grid level1{};
+  Load("   ###\n   #.#\n   # ####\n ###$ $.#\n #. $@###\n ####$#\n    #.#\n    ###", &level1);
+  // Fewest moves 10; this one steps up and back first (12 moves, 6 pushes).
+  const std::string best = "DuLLrUUdrR";
+  const std::string longer = "udDuLLrUUdrR";
+  ASSERT_EQ(ReplayThroughEngine(level1, longer), "");
+  struct Case {
+    std::string keys;
+    Proof proof;
+    std::size_t budget;
+    ProofCheck::Outcome outcome;
+    const char* says;
+  };
+  const Case cases[] = {
+      {best, Proof::Moves, 10'000, ProofCheck::Confirmed, ""},
+      {best, Proof::Pushes, 10'000, ProofCheck::Confirmed, ""},
+      {longer, Proof::Pushes, 10'000, ProofCheck::Confirmed, ""},
+      {longer, Proof::Moves, 10'000, ProofCheck::Wrong, "marked fewest moves with 12, but 10"},
+      {longer, Proof::None, 10'000, ProofCheck::Confirmed, ""},
+      {best, Proof::Moves, 1, ProofCheck::TooSlow, ""},
+  };
+  for (const Case& c : cases) {
+    const ProofCheck check = CheckProof(level1, {c.keys, c.proof}, c.budget);
+    EXPECT_EQ(check.outcome, c.outcome) << c.keys << " " << ProofName(c.proof);
+    EXPECT_NE(check.why.find(c.says), std::string::npos) << check.why;
+  }
 }
 
 TEST(Replay, ReportsWhereASolutionGoesWrong) {

@@ -2,8 +2,9 @@
 //   cratory-generate --seed N [--count K] LEVELS.txt SOLUTIONS.txt
 //       keeps level 1 of LEVELS.txt, writes levels 2 to K (100) after it, and one
 //       solution per level to SOLUTIONS.txt; prints a table of figures.
-//   cratory-generate figures LEVELS.txt SOLUTIONS.txt
-//       the same table for the files as they are, solving every level again.
+//   cratory-generate figures LEVELS.txt [SOLUTIONS.txt]
+//       the same table for the levels as they are, solving every level again;
+//       given SOLUTIONS.txt, writes the solutions found there.
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -31,8 +33,10 @@ using cratory::Grid;
 using namespace cratory::levelgen;
 
 constexpr int kFirstGenerated = 2;
-constexpr std::size_t kMovesBudget = 400'000;
-constexpr std::size_t kPushesBudget = 1'500'000;
+// The record solutions are searched within this much memory, which bounds
+// the time as well (a few minutes at most) and, unlike a clock, gives the
+// same answer on every machine.
+constexpr std::size_t kRecordSearchBytes = std::size_t{1536} << 20;
 
 int Fail(const std::string& message) {
   std::cerr << "cratory-generate: " << message << "\n";
@@ -84,10 +88,11 @@ struct Figures {
   int openCells = 0;
   int pushes = 0;
   int moves = 0;
-  const char* optimal = "-";  // "moves", "pushes" or "-"
+  Proof proof = Proof::None;
   int optimalPushes = 0;
   std::size_t expanded = 0;  // pushes-optimal search
-  double seconds = 0;
+  double seconds = 0;        // processor time, all searches
+  double mib = 0;            // the most memory one search held
   std::string solution;
 };
 
@@ -97,9 +102,12 @@ struct Figures {
 bool SolveForRecord(const Grid& grid, Figures* f, std::string* error) {
   Puzzle puzzle;
   if (!puzzle.Load(grid, error)) return false;
-  const auto start = std::chrono::steady_clock::now();
-  const StagedResult staged = SolveStaged(puzzle, kPushesBudget, kMovesBudget);
-  f->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::clock_t start = std::clock();
+  SearchLimits limits;
+  limits.maxBytes = kRecordSearchBytes;
+  const StagedResult staged = SolveStaged(puzzle, limits, limits);
+  f->seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  f->mib = static_cast<double>(std::max(staged.byPushes.bytes, staged.byMoves.bytes)) / (1 << 20);
   const SolveResult& chosen = staged.chosen;
   if (chosen.status != SolveStatus::Solved) {
     *error = "no solution found within the budget";
@@ -110,9 +118,9 @@ bool SolveForRecord(const Grid& grid, Figures* f, std::string* error) {
     *error = "the solver's answer fails in the game: " + replay;
     return false;
   }
-  f->optimal = staged.provenFor == Goal::Moves    ? "moves"
-               : staged.provenFor == Goal::Pushes ? "pushes"
-                                                  : "-";
+  f->proof = staged.provenFor == Goal::Moves    ? Proof::Moves
+             : staged.provenFor == Goal::Pushes ? Proof::Pushes
+                                                : Proof::None;
   f->solution = chosen.solution;
   f->moves = chosen.moves;
   f->pushes = chosen.pushes;
@@ -124,14 +132,31 @@ bool SolveForRecord(const Grid& grid, Figures* f, std::string* error) {
   return true;
 }
 
-void PrintFigures(const std::vector<Figures>& all) {
-  std::printf("level\tboxes\ton_target\topen\tpushes\tmoves\toptimal\tpush_opt\texpanded\tsec\n");
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const Figures& f = all[i];
-    std::printf("%zu\t%d\t%d\t%d\t%d\t%d\t%s\t%d\t%zu\t%.3f\n", i + 1, f.boxes, f.onTargets,
-                f.openCells, f.pushes, f.moves, f.optimal, f.optimalPushes, f.expanded, f.seconds);
-  }
+void PrintFiguresHeader() {
+  std::printf(
+      "level\tboxes\ton_target\topen\tpushes\tmoves\toptimal\tpush_opt\texpanded\tcpu_s\tmib\n");
+}
+
+void PrintFiguresRow(std::size_t n, const Figures& f) {
+  const std::string proof(f.proof == Proof::None ? "-" : ProofName(f.proof));
+  std::printf("%zu\t%d\t%d\t%d\t%d\t%d\t%s\t%d\t%zu\t%.3f\t%.0f\n", n, f.boxes, f.onTargets,
+              f.openCells, f.pushes, f.moves, proof.c_str(), f.optimalPushes, f.expanded, f.seconds,
+              f.mib);
   std::fflush(stdout);
+}
+
+// One line per level: its number, a tab, the solution, and a tab and the
+// proof when there is one.
+std::string SolutionsText(const std::vector<Figures>& figures) {
+  std::ostringstream solutions;
+  solutions << "; level, solution, and what the solution is proven to be fewest in: moves,\n"
+               "; or pushes only (its moves may not be the fewest)\n";
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    solutions << i + 1 << "\t" << figures[i].solution;
+    if (figures[i].proof != Proof::None) solutions << "\t" << ProofName(figures[i].proof);
+    solutions << "\n";
+  }
+  return solutions.str();
 }
 
 // Difficulty as the solver sees it: its effort to prove the fewest pushes,
@@ -225,32 +250,37 @@ int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
     figures.push_back(f);
     levels << "\nBOX" << n << "\n" << cratory::FormatGrid(made[i].grid);
   }
-  std::ostringstream solutions;
-  for (std::size_t i = 0; i < figures.size(); ++i) {
-    solutions << i + 1 << "\t" << figures[i].solution << "\n";
-  }
   std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
   outLevels << levels.str();
   std::ofstream outSolutions(solutionsPath, std::ios::binary | std::ios::trunc);
-  outSolutions << solutions.str();
+  outSolutions << SolutionsText(figures);
   if (!outLevels || !outSolutions) return Fail("cannot write the results");
-  PrintFigures(figures);
+  PrintFiguresHeader();
+  for (std::size_t i = 0; i < figures.size(); ++i) PrintFiguresRow(i + 1, figures[i]);
   return 0;
 }
 
-int FiguresOf(const std::string& levelsPath) {
+// Solves every level of the file again and prints its figures; with a
+// solutions path, writes the new solutions there too.
+int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
   std::string text;
   if (!ReadFile(levelsPath, &text)) return Fail(levelsPath + ": cannot read");
   std::string error;
   const auto levels = cratory::ParseLevelFile(text, &error);
   if (!levels) return Fail(levelsPath + ": " + error);
   std::vector<Figures> figures;
+  PrintFiguresHeader();
   for (const auto& level : *levels) {
     Figures f;
     if (!SolveForRecord(level.grid, &f, &error)) return Fail(level.name + ": " + error);
     figures.push_back(f);
+    PrintFiguresRow(figures.size(), f);
   }
-  PrintFigures(figures);
+  if (!solutionsPath.empty()) {
+    std::ofstream out(solutionsPath, std::ios::binary | std::ios::trunc);
+    out << SolutionsText(figures);
+    if (!out) return Fail(solutionsPath + ": cannot write");
+  }
   return 0;
 }
 
@@ -270,8 +300,10 @@ int main(int argc, char** argv) {
     }
     return Generate(seed, count, argv[argc - 2], argv[argc - 1]);
   }
-  if (argc == 3 && std::strcmp(argv[1], "figures") == 0) return FiguresOf(argv[2]);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "figures") == 0) {
+    return FiguresOf(argv[2], argc == 4 ? argv[3] : "");
+  }
   std::cerr << "usage:\n  cratory-generate --seed N [--count K] LEVELS.txt SOLUTIONS.txt\n"
-               "  cratory-generate figures LEVELS.txt\n";
+               "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n";
   return 2;
 }

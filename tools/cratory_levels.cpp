@@ -3,7 +3,8 @@
 //   cratory-levels replay N KEYS --json   play KEYS on level N, print the state
 //   cratory-levels check [SOLUTIONS]  every built-in level against the level
 //                                     rules, and its solution played through
-//   cratory-levels solve FILE         solve a level written as text
+//   cratory-levels solve FILE [--max-seconds S] [--max-memory MIB]
+//                                     solve a level written as text
 
 #include <algorithm>
 #include <charconv>
@@ -34,7 +35,8 @@ constexpr const char* kUsage =
     "  cratory-levels show N\n"
     "  cratory-levels replay N KEYS --json\n"
     "  cratory-levels check [SOLUTIONS]\n"
-    "  cratory-levels solve FILE\n";
+    "  cratory-levels solve FILE [--max-seconds S] [--max-memory MIB]\n"
+    "    exit status 3: a limit stopped the search (default memory 1024 MiB)\n";
 
 int Fail(const std::string& message) {
   std::cerr << "cratory-levels: " << message << "\n";
@@ -115,6 +117,10 @@ bool ReadFile(const std::string& path, std::string* text) {
   return in.good() || in.eof();
 }
 
+// A proof is checked when the search for it needs no more positions than
+// this: a few seconds for the whole set.
+constexpr std::size_t kQuickProof = 20'000;
+
 int Check(const std::string& solutionsPath) {
   const auto start = std::chrono::steady_clock::now();
   std::string text;
@@ -123,6 +129,8 @@ int Check(const std::string& solutionsPath) {
   const auto solutions = cratory::levelgen::ParseSolutions(text, &error);
   if (!solutions) return Fail(solutionsPath + ": " + error);
   int failures = 0;
+  int marked = 0;
+  int confirmed = 0;
   auto report = [&](int n, const std::string& what) {
     std::cerr << "cratory-levels: level " << n << ": " << what << "\n";
     ++failures;
@@ -153,8 +161,16 @@ int Check(const std::string& solutionsPath) {
     cratory::Game game(host);
     game.State().LevelNo = n;
     game.LoadLevel();
-    const std::string why = cratory::levelgen::PlaySolution(game, it->second);
-    if (!why.empty()) report(n, "its solution fails: " + why);
+    const std::string why = cratory::levelgen::PlaySolution(game, it->second.keys);
+    if (!why.empty()) {
+      report(n, "its solution fails: " + why);
+      continue;
+    }
+    if (it->second.proof == cratory::levelgen::Proof::None) continue;
+    ++marked;
+    const auto proof = cratory::levelgen::CheckProof(*grid, it->second, kQuickProof);
+    if (proof.outcome == cratory::levelgen::ProofCheck::Wrong) report(n, proof.why);
+    if (proof.outcome == cratory::levelgen::ProofCheck::Confirmed) ++confirmed;
   }
   for (const auto& [n, solution] : *solutions) {
     if (n < 1 || n > cratory::kLevelCount) report(n, "has a solution but no such level exists");
@@ -166,11 +182,41 @@ int Check(const std::string& solutionsPath) {
     return 1;
   }
   std::cout << "all " << cratory::kLevelCount
-            << " levels meet rules 1-5 and are solved by their solutions (" << ms << " ms)\n";
+            << " levels meet rules 1-5 and are solved by their solutions; " << confirmed << " of "
+            << marked << " proofs confirmed, the rest take longer to check (" << ms << " ms)\n";
   return 0;
 }
 
-int SolveFile(const std::string& path) {
+struct SolveRequest {
+  std::string path;
+  std::optional<double> maxSeconds;
+  std::size_t maxMiB = 1024;
+};
+
+// "stopped at the time limit (10 s)" and the like, for a search that did not
+// finish; empty for one that did.
+std::string LimitReached(const cratory::levelgen::SolveResult& r, const SolveRequest& request) {
+  using cratory::levelgen::SolveStatus;
+  std::ostringstream s;
+  switch (r.status) {
+    case SolveStatus::OutOfTime:
+      s << "the time limit of " << *request.maxSeconds << " s was reached";
+      break;
+    case SolveStatus::OutOfMemory:
+      s << "the memory limit of " << request.maxMiB << " MiB was reached";
+      break;
+    case SolveStatus::OutOfBudget:
+      s << "the search limit was reached";
+      break;
+    default:
+      return "";
+  }
+  s << " after " << r.expanded << " positions";
+  return s.str();
+}
+
+int SolveFile(const SolveRequest& request) {
+  const std::string& path = request.path;
   std::string text;
   if (!ReadFile(path, &text)) return Fail(path + ": cannot read");
   std::string error;
@@ -182,7 +228,13 @@ int SolveFile(const std::string& path) {
                                          [&](int b) { return puzzle.IsTarget(b); });
   if (solvedAlready) return Fail(path + ": every box is already on a target");
   const auto start = std::chrono::steady_clock::now();
-  const auto staged = cratory::levelgen::SolveStaged(puzzle, 2'000'000, 500'000);
+  cratory::levelgen::SearchLimits limits;
+  limits.maxBytes = request.maxMiB << 20;
+  if (request.maxSeconds) {
+    limits.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(*request.maxSeconds));
+  }
+  const auto staged = cratory::levelgen::SolveStaged(puzzle, limits, limits);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto& r = staged.chosen;
@@ -190,9 +242,14 @@ int SolveFile(const std::string& path) {
     std::cerr << "cratory-levels: " << path << ": the level cannot be solved\n";
     return 1;
   }
+  // A limit stops the search with a message and exit status 3, after
+  // printing whatever it had found by then.
+  const std::string pushesStopped = LimitReached(staged.byPushes, request);
+  const std::string movesStopped = LimitReached(staged.byMoves, request);
   if (r.status != cratory::levelgen::SolveStatus::Solved) {
-    std::cerr << "cratory-levels: " << path << ": no solution found within the search budget\n";
-    return 1;
+    std::cerr << "cratory-levels: " << path << ": no solution found: "
+              << (pushesStopped.empty() ? LimitReached(r, request) : pushesStopped) << "\n";
+    return 3;
   }
   const std::string why = cratory::levelgen::ReplayThroughEngine(*grid, r.solution);
   if (!why.empty()) return Fail("internal error: the solution fails in the game: " + why);
@@ -207,7 +264,50 @@ int SolveFile(const std::string& path) {
             << "moves " << r.moves << ", pushes " << r.pushes << ", " << proof << "\n"
             << "searched " << staged.byPushes.expanded << " positions for the fewest pushes in "
             << seconds << " s\n";
+  const std::string stopped = !pushesStopped.empty()  ? "fewest pushes not proven: " + pushesStopped
+                              : !movesStopped.empty() ? "fewest moves not proven: " + movesStopped
+                                                      : "";
+  if (!stopped.empty()) {
+    std::cerr << "cratory-levels: " << path << ": " << stopped << "\n";
+    return 3;
+  }
   return 0;
+}
+
+// solve FILE [--max-seconds S] [--max-memory MIB]
+std::optional<SolveRequest> ParseSolveArgs(int argc, char** argv, std::string* error) {
+  SolveRequest request;
+  request.path = argv[2];
+  for (int i = 3; i < argc; i += 2) {
+    const std::string_view option = argv[i];
+    if (i + 1 >= argc) {
+      *error = "option " + std::string(option) + " needs a value";
+      return std::nullopt;
+    }
+    const std::string_view value = argv[i + 1];
+    if (option == "--max-seconds") {
+      double seconds = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (ec != std::errc() || end != value.data() + value.size() || !(seconds >= 0)) {
+        *error = "--max-seconds wants a number of seconds, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
+      request.maxSeconds = seconds;
+    } else if (option == "--max-memory") {
+      std::size_t mib = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mib);
+      if (ec != std::errc() || end != value.data() + value.size() || mib == 0 ||
+          mib > (std::size_t{1} << 30)) {
+        *error = "--max-memory wants a whole number of MiB, not '" + std::string(value) + "'";
+        return std::nullopt;
+      }
+      request.maxMiB = mib;
+    } else {
+      *error = "unknown option '" + std::string(option) + "'";
+      return std::nullopt;
+    }
+  }
+  return request;
 }
 
 }  // namespace
@@ -230,7 +330,12 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "check") == 0 && argc <= 3) {
       return Check(argc == 3 ? argv[2] : CRATORY_SOLUTIONS);
     }
-    if (argc == 3 && std::strcmp(argv[1], "solve") == 0) return SolveFile(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "solve") == 0) {
+      std::string error;
+      const auto request = ParseSolveArgs(argc, argv, &error);
+      if (!request) return Fail(error);
+      return SolveFile(*request);
+    }
     std::cerr << kUsage;
     return 2;
   } catch (const std::exception& e) {

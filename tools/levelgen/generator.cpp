@@ -532,7 +532,7 @@ std::vector<GeneratedLevel> GenerateCandidates(const LevelRequest& request, Rand
     if (!puzzle.Load(grid, nullptr)) continue;
     SolveOptions options;
     options.goal = Goal::Pushes;
-    options.maxExpanded = request.solverBudget;
+    options.limits.maxExpanded = request.solverBudget;
     const SolveResult solved = Solve(puzzle, options);
     if (solved.status != SolveStatus::Solved) continue;
     // Far: pushes. Tangled: pushes beyond the straight-line bound, and how

@@ -5,7 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
-#include <queue>
+#include <memory>
 #include <random>
 
 namespace cratory::levelgen {
@@ -147,20 +147,118 @@ int Hungarian(const std::vector<int>& cost, int n, std::vector<int>& u, std::vec
 
 struct Node {
   Bits boxes;
-  std::uint64_t hash;
+  std::uint64_t hash;  // boxes and keeper
   std::uint32_t parent;
   std::uint32_t g;
   std::uint16_t h;
-  std::uint8_t keeper;   // exact for Goal::Moves, else the lowest reachable cell
-  std::uint8_t boxFrom;  // the push that led here
-  std::uint8_t dir;
+  std::uint8_t keeper;       // exact for the moves goals, else the lowest reachable cell
+  std::uint8_t boxFrom;      // the push that led here
+  std::uint8_t dir;          //
+  std::uint8_t walkCounted;  // h already holds the walk to the first push
 };
+
+// The bound of one set of boxes: it does not depend on the keeper, and many
+// positions share their boxes, so it is worked out once per set.
+struct BoundEntry {
+  Bits boxes;
+  std::uint64_t hash;
+  std::int32_t bound;  // -1: some box can reach no target
+};
+
+// Items in blocks of fixed size: the store grows without moving what it
+// holds, so growing never needs twice the memory, and its size in bytes is
+// known exactly.
+template <class T>
+class BlockStore {
+ public:
+  static constexpr std::uint32_t kBlockBits = 14;
+  static constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
+
+  T& operator[](std::uint32_t i) { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
+  const T& operator[](std::uint32_t i) const {
+    return blocks_[i >> kBlockBits][i & (kBlockSize - 1)];
+  }
+  std::uint32_t Add(const T& item) {
+    if (size_ == blocks_.size() * kBlockSize) blocks_.push_back(std::make_unique<T[]>(kBlockSize));
+    (*this)[size_] = item;
+    return size_++;
+  }
+  std::uint32_t Size() const { return size_; }
+  std::size_t Bytes() const { return blocks_.size() * kBlockSize * sizeof(T); }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::uint32_t size_ = 0;
+};
+
+// Open addressing over item numbers; a slot holds number + 1, 0 is free.
+class HashIndex {
+ public:
+  // Number + 1 of the item `same` accepts, or 0.
+  template <class Same>
+  std::uint32_t Find(std::uint64_t hash, Same same) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const std::uint32_t e = slots_[i];
+      if (e == 0 || same(e - 1)) return e;
+    }
+  }
+  // Files the item, in place of an equal one if there is one.
+  template <class HashOf, class Same>
+  void Put(std::uint32_t item, std::uint64_t hash, HashOf hashOf, Same same) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow(hashOf);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const std::uint32_t e = slots_[i];
+      if (e == 0) ++count_;
+      if (e == 0 || same(e - 1)) {
+        slots_[i] = item + 1;
+        return;
+      }
+    }
+  }
+  std::size_t Bytes() const { return slots_.size() * sizeof(std::uint32_t); }
+
+ private:
+  template <class HashOf>
+  void Grow(HashOf hashOf) {
+    std::vector<std::uint32_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t e : old) {
+      if (e == 0) continue;
+      std::size_t i = hashOf(e - 1) & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = e;
+    }
+  }
+
+  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(1 << 12, 0);
+  std::size_t count_ = 0;
+};
+
+// An entry of the open list. Among equal f the deeper position comes first
+// (it is nearer a solution), then the one made first: the order is total, so
+// every standard library's heap takes the same path.
+struct Entry {
+  std::uint32_t f;
+  std::uint32_t g;
+  std::uint32_t node;  // node numbers rise in the order positions are made
+};
+bool ComesAfter(const Entry& a, const Entry& b) {
+  if (a.f != b.f) return a.f > b.f;
+  if (a.g != b.g) return a.g < b.g;
+  return a.node > b.node;
+}
 
 class Search {
  public:
   Search(const Puzzle& puzzle, const SolveOptions& options) : pz_(puzzle), opt_(options) {
     n_ = pz_.CellCount();
     k_ = static_cast<int>(pz_.Targets().size());
+    exactKeeper_ = opt_.goal == Goal::Moves || opt_.goal == Goal::ShortMoves;
+    weighted_ = opt_.goal == Goal::Any || opt_.goal == Goal::ShortMoves;
+    weight_ = weighted_ ? std::max(1, opt_.weight) : 1;
     ComputeDistances();
     std::mt19937_64 rng(0x5eed'c0de'1234ULL);
     zBox_.resize(n_);
@@ -168,6 +266,7 @@ class Search {
     for (int i = 0; i < n_; ++i) zBox_[i] = rng(), zKeeper_[i] = rng();
     for (int t : pz_.Targets()) Set(targetBits_, t);
     dist_.resize(n_);
+    reach_.resize(n_);
     from_.resize(n_);
     queue_.resize(n_);
     asWall_.assign(n_, 0);
@@ -180,49 +279,51 @@ class Search {
   // Push distance from cell to target index t ignoring other boxes.
   int PushDist(int t, int cell) const { return pushDist_[t * n_ + cell]; }
 
-  // The cheapest matching of boxes to targets by push distance; -1 when
-  // some box can reach no target.
-  int Matching(const std::vector<int>& boxes) {
-    for (int b = 0; b < k_; ++b) {
-      bool any = false;
-      for (int t = 0; t < k_; ++t) {
-        const int d = PushDist(t, boxes[b]);
-        cost_[b * k_ + t] = d;
-        any |= d < kInf;
-      }
-      if (!any) return -1;
-    }
-    const int total = Hungarian(cost_, k_, hu_, hv_, hp_, hway_, hminv_, hused_);
-    return total >= kInf ? -1 : total;
-  }
-
   void ComputeDistances();
-  int LowerBound(const Bits& boxes);
+  bool Start();
+  bool AtLimit();
+  std::size_t Bytes() const;
+  std::uint32_t PopBest();
+  void PushOpen(std::uint32_t index);
+  void Expand(std::uint32_t index);
+  int WalkToFirstPush(const Bits& boxes) const;
+  void TryPush(std::uint32_t parentIndex, const Node& parent, int stand, int dir);
+  void Admit(const Node& child);
+  SolveResult Finish(std::uint32_t index);
+
+  int Bound(const Bits& boxes, std::uint64_t boxHash);
+  int Matching(const Bits& boxes);
   // Fills dist_ from the keeper over cells without boxes; returns the lowest
   // reachable cell.
   int Flood(const Bits& boxes, int keeper);
   bool Frozen(const Bits& boxes, int cell, std::vector<int>& group);
   bool AxisBlocked(const Bits& boxes, int cell, int dirA, std::vector<int>& group);
   bool Deadlocked(const Bits& boxes, int cell);
-  std::uint32_t Find(const Node& node) const;
-  void Insert(std::uint32_t index);
+  std::uint32_t FindNode(const Node& node) const;
   std::string Rebuild(std::uint32_t last) const;
 
   const Puzzle& pz_;
   SolveOptions opt_;
+  SolveResult result_;
   int n_ = 0;
   int k_ = 0;
+  bool exactKeeper_ = false;
+  bool weighted_ = false;
+  int weight_ = 1;
   std::vector<int> pushDist_;
   std::vector<bool> live_;
   std::vector<std::uint64_t> zBox_, zKeeper_;
   Bits targetBits_{};
-  std::vector<int> dist_, from_, queue_;
+  std::vector<int> dist_, reach_, from_, queue_;
   std::vector<char> asWall_;
   std::vector<int> cost_, hu_, hv_, hp_, hway_, hminv_;
   std::vector<char> hused_;
-  std::vector<Node> nodes_;
-  std::vector<std::uint32_t> table_;  // open addressing, node index + 1
   std::vector<int> boxList_;
+  BlockStore<Node> nodes_;
+  HashIndex nodeIndex_;
+  BlockStore<BoundEntry> bounds_;
+  HashIndex boundIndex_;
+  std::vector<Entry> open_;
 };
 
 void Search::ComputeDistances() {
@@ -250,13 +351,38 @@ void Search::ComputeDistances() {
   }
 }
 
-int Search::LowerBound(const Bits& boxes) {
+// The cheapest matching of boxes to targets by push distance; -1 when some
+// box can reach no target.
+int Search::Matching(const Bits& boxes) {
   boxList_.clear();
   for (int w = 0; w < 4; ++w) {
     for (std::uint64_t m = boxes[w]; m; m &= m - 1)
       boxList_.push_back(w * 64 + std::countr_zero(m));
   }
-  return Matching(boxList_);
+  for (int b = 0; b < k_; ++b) {
+    bool any = false;
+    for (int t = 0; t < k_; ++t) {
+      const int d = PushDist(t, boxList_[b]);
+      cost_[b * k_ + t] = d;
+      any |= d < kInf;
+    }
+    if (!any) return -1;
+  }
+  const int total = Hungarian(cost_, k_, hu_, hv_, hp_, hway_, hminv_, hused_);
+  return total >= kInf ? -1 : total;
+}
+
+int Search::Bound(const Bits& boxes, std::uint64_t boxHash) {
+  const std::uint32_t seen = boundIndex_.Find(boxHash, [&](std::uint32_t i) {
+    return bounds_[i].hash == boxHash && bounds_[i].boxes == boxes;
+  });
+  if (seen != 0) return bounds_[seen - 1].bound;
+  const int bound = Matching(boxes);
+  const std::uint32_t index = bounds_.Add({boxes, boxHash, bound});
+  boundIndex_.Put(
+      index, boxHash, [&](std::uint32_t i) { return bounds_[i].hash; },
+      [](std::uint32_t) { return false; });
+  return bound;
 }
 
 int Search::Flood(const Bits& boxes, int keeper) {
@@ -312,44 +438,11 @@ bool Search::Deadlocked(const Bits& boxes, int cell) {
   return false;
 }
 
-std::uint32_t Search::Find(const Node& node) const {
-  const std::size_t mask = table_.size() - 1;
-  for (std::size_t i = node.hash & mask;; i = (i + 1) & mask) {
-    const std::uint32_t e = table_[i];
-    if (e == 0) return 0;
-    const Node& other = nodes_[e - 1];
-    if (other.hash == node.hash && other.keeper == node.keeper && other.boxes == node.boxes) {
-      return e;
-    }
-  }
-}
-
-void Search::Insert(std::uint32_t index) {
-  if ((nodes_.size() + 1) * 2 > table_.size()) {
-    std::vector<std::uint32_t> old(table_.size() * 2, 0);
-    old.swap(table_);
-    const std::size_t mask = table_.size() - 1;
-    for (std::uint32_t e : old) {
-      if (e == 0) continue;
-      std::size_t i = nodes_[e - 1].hash & mask;
-      while (table_[i] != 0) i = (i + 1) & mask;
-      table_[i] = e;
-    }
-  }
-  const std::size_t mask = table_.size() - 1;
-  const Node& node = nodes_[index];
-  for (std::size_t i = node.hash & mask;; i = (i + 1) & mask) {
-    const std::uint32_t e = table_[i];
-    if (e == 0) {
-      table_[i] = index + 1;
-      return;
-    }
-    const Node& other = nodes_[e - 1];
-    if (other.hash == node.hash && other.keeper == node.keeper && other.boxes == node.boxes) {
-      table_[i] = index + 1;  // a better way to the same position
-      return;
-    }
-  }
+std::uint32_t Search::FindNode(const Node& node) const {
+  return nodeIndex_.Find(node.hash, [&](std::uint32_t i) {
+    const Node& other = nodes_[i];
+    return other.hash == node.hash && other.keeper == node.keeper && other.boxes == node.boxes;
+  });
 }
 
 std::string Search::Rebuild(std::uint32_t last) const {
@@ -397,97 +490,170 @@ std::string Search::Rebuild(std::uint32_t last) const {
   return out;
 }
 
-SolveResult Search::Run() {
-  SolveResult result;
-  Bits start{};
-  for (int b : pz_.Boxes()) Set(start, b);
-  const int h0 = LowerBound(start);
-  result.lowerBound = std::max(h0, 0);
-  if (h0 < 0) {
-    result.status = SolveStatus::Unsolvable;
-    return result;
-  }
-  const bool exactKeeper = opt_.goal == Goal::Moves || opt_.goal == Goal::ShortMoves;
-  const bool weighted = opt_.goal == Goal::Any || opt_.goal == Goal::ShortMoves;
-  const int weight = weighted ? std::max(1, opt_.weight) : 1;
+std::size_t Search::Bytes() const {
+  return nodes_.Bytes() + nodeIndex_.Bytes() + bounds_.Bytes() + boundIndex_.Bytes() +
+         open_.size() * sizeof(Entry) + pushDist_.size() * sizeof(int);
+}
 
+bool Search::AtLimit() {
+  const SearchLimits& limits = opt_.limits;
+  const std::size_t bytes = Bytes();
+  result_.bytes = std::max(result_.bytes, bytes);
+  if (result_.expanded >= limits.maxExpanded) {
+    result_.status = SolveStatus::OutOfBudget;
+    return true;
+  }
+  if (bytes >= limits.maxBytes) {
+    result_.status = SolveStatus::OutOfMemory;
+    return true;
+  }
+  // The clock is read now and then only: it costs more than an expansion.
+  if (limits.deadline != std::chrono::steady_clock::time_point::max() &&
+      result_.expanded % 256 == 0 && std::chrono::steady_clock::now() >= limits.deadline) {
+    result_.status = SolveStatus::OutOfTime;
+    return true;
+  }
+  return false;
+}
+
+void Search::PushOpen(std::uint32_t index) {
+  const Node& node = nodes_[index];
+  open_.push_back({node.g + static_cast<std::uint32_t>(weight_ * node.h), node.g, index});
+  std::push_heap(open_.begin(), open_.end(), ComesAfter);
+}
+
+// The best open position still current, or 0 when a cheaper way to the same
+// position has replaced it.
+std::uint32_t Search::PopBest() {
+  std::pop_heap(open_.begin(), open_.end(), ComesAfter);
+  const std::uint32_t index = open_.back().node;
+  open_.pop_back();
+  return FindNode(nodes_[index]) == index + 1 ? index : 0;
+}
+
+void Search::Admit(const Node& child) {
+  const std::uint32_t seen = FindNode(child);
+  if (seen != 0 && nodes_[seen - 1].g <= child.g) return;
+  const std::uint32_t index = nodes_.Add(child);
+  nodeIndex_.Put(
+      index, child.hash, [&](std::uint32_t i) { return nodes_[i].hash; },
+      [&](std::uint32_t i) {
+        const Node& other = nodes_[i];
+        return other.hash == child.hash && other.keeper == child.keeper &&
+               other.boxes == child.boxes;
+      });
+  PushOpen(index);
+}
+
+bool Search::Start() {
+  Bits start{};
+  std::uint64_t boxHash = 0;
+  for (int b : pz_.Boxes()) Set(start, b), boxHash ^= zBox_[b];
+  const int h0 = Bound(start, boxHash);
+  result_.lowerBound = std::max(h0, 0);
+  if (h0 < 0) {
+    result_.status = SolveStatus::Unsolvable;
+    return false;
+  }
+  nodes_.Add(Node{});  // number 0 stands for "no parent"
   Node root{};
   root.boxes = start;
   const int lowest = Flood(start, pz_.Keeper());
-  root.keeper = static_cast<std::uint8_t>(exactKeeper ? pz_.Keeper() : lowest);
-  root.hash = zKeeper_[root.keeper];
-  for (int b : pz_.Boxes()) root.hash ^= zBox_[b];
+  root.keeper = static_cast<std::uint8_t>(exactKeeper_ ? pz_.Keeper() : lowest);
+  root.hash = boxHash ^ zKeeper_[root.keeper];
   root.h = static_cast<std::uint16_t>(h0);
-  nodes_.reserve(1 << 16);
-  nodes_.push_back(Node{});  // index 0 stands for "no parent"
-  nodes_.push_back(root);
-  table_.assign(1 << 16, 0);
-  Insert(1);
+  Admit(root);
+  return true;
+}
 
-  // Ties go to the deeper position, which is nearer a solution.
-  struct Entry {
-    std::uint32_t f;
-    std::uint32_t g;
-    std::uint32_t node;
-    bool operator<(const Entry& o) const { return f != o.f ? f > o.f : g < o.g; }
-  };
-  std::priority_queue<Entry> open;
-  open.push({static_cast<std::uint32_t>(weight * h0), 0, 1});
-
-  while (!open.empty()) {
-    const Entry top = open.top();
-    open.pop();
-    const Node node = nodes_[top.node];
-    if (Find(node) != top.node + 1) continue;  // superseded by a cheaper path
-    if (node.boxes == targetBits_) {
-      result.status = SolveStatus::Solved;
-      result.solution = Rebuild(top.node);
-      CountSolution(result.solution, &result.moves, &result.pushes);
-      result.optimal = !weighted;
-      return result;
-    }
-    if (result.expanded >= opt_.maxExpanded) {
-      result.status = SolveStatus::OutOfBudget;
-      return result;
-    }
-    ++result.expanded;
-    Flood(node.boxes, node.keeper);
-    // Copy the reachable walk lengths: the child floods below reuse dist_.
-    std::vector<int> reach(dist_);
-    for (int k = 0; k < n_; ++k) {
-      if (reach[k] < 0) continue;
-      for (int d = 0; d < 4; ++d) {
-        const int box = pz_.Neighbour(k, d);
-        if (box < 0 || !Test(node.boxes, box)) continue;
-        const int to = pz_.Neighbour(box, d);
-        if (to < 0 || Test(node.boxes, to) || !live_[to]) continue;
-        Node child{};
-        child.boxes = node.boxes;
-        Clear(child.boxes, box);
-        Set(child.boxes, to);
-        if (Deadlocked(child.boxes, to)) continue;
-        const int h = LowerBound(child.boxes);
-        if (h < 0) continue;
-        ++result.generated;
-        child.h = static_cast<std::uint16_t>(h);
-        child.g = node.g + (exactKeeper ? static_cast<std::uint32_t>(reach[k]) + 1 : 1);
-        child.keeper = static_cast<std::uint8_t>(exactKeeper ? box : Flood(child.boxes, box));
-        child.hash =
-            node.hash ^ zKeeper_[node.keeper] ^ zKeeper_[child.keeper] ^ zBox_[box] ^ zBox_[to];
-        child.parent = top.node;
-        child.boxFrom = static_cast<std::uint8_t>(box);
-        child.dir = static_cast<std::uint8_t>(d);
-        const std::uint32_t seen = Find(child);
-        if (seen != 0 && nodes_[seen - 1].g <= child.g) continue;
-        nodes_.push_back(child);
-        const auto index = static_cast<std::uint32_t>(nodes_.size() - 1);
-        Insert(index);
-        open.push({child.g + static_cast<std::uint32_t>(weight * h), child.g, index});
+// The walk before the next push: the keeper cannot push before it stands
+// behind a box, and until it pushes the boxes stay where they are. Only the
+// moves goals count it; it needs dist_ filled from the keeper.
+int Search::WalkToFirstPush(const Bits& boxes) const {
+  int best = kInf;
+  for (int k = 0; k < n_; ++k) {
+    if (dist_[k] < 0 || dist_[k] >= best) continue;
+    for (int d = 0; d < 4; ++d) {
+      const int box = pz_.Neighbour(k, d);
+      if (box < 0 || !Test(boxes, box)) continue;
+      const int to = pz_.Neighbour(box, d);
+      if (to >= 0 && !Test(boxes, to) && live_[to]) {
+        best = dist_[k];
+        break;
       }
     }
   }
-  result.status = SolveStatus::Unsolvable;
-  return result;
+  return best == kInf ? 0 : best;
+}
+
+void Search::Expand(std::uint32_t index) {
+  const Node node = nodes_[index];
+  Flood(node.boxes, node.keeper);
+  if (exactKeeper_ && !node.walkCounted) {
+    // Counted when first taken from the list: if the walk raises its
+    // estimate the position goes back and waits its turn.
+    Node& stored = nodes_[index];
+    stored.walkCounted = 1;
+    const int walk = WalkToFirstPush(node.boxes);
+    if (walk > 0) {
+      stored.h = static_cast<std::uint16_t>(stored.h + walk);
+      PushOpen(index);
+      return;
+    }
+  }
+  ++result_.expanded;
+  // The child floods below reuse dist_.
+  reach_.swap(dist_);
+  for (int stand = 0; stand < n_; ++stand) {
+    if (reach_[stand] < 0) continue;
+    for (int d = 0; d < 4; ++d) TryPush(index, node, stand, d);
+  }
+}
+
+void Search::TryPush(std::uint32_t parentIndex, const Node& parent, int stand, int dir) {
+  const int box = pz_.Neighbour(stand, dir);
+  if (box < 0 || !Test(parent.boxes, box)) return;
+  const int to = pz_.Neighbour(box, dir);
+  if (to < 0 || Test(parent.boxes, to) || !live_[to]) return;
+  Node child{};
+  child.boxes = parent.boxes;
+  Clear(child.boxes, box);
+  Set(child.boxes, to);
+  if (Deadlocked(child.boxes, to)) return;
+  const std::uint64_t boxHash = parent.hash ^ zKeeper_[parent.keeper] ^ zBox_[box] ^ zBox_[to];
+  const int h = Bound(child.boxes, boxHash);
+  if (h < 0) return;
+  ++result_.generated;
+  child.h = static_cast<std::uint16_t>(h);
+  child.g = parent.g + (exactKeeper_ ? static_cast<std::uint32_t>(reach_[stand]) + 1 : 1);
+  child.keeper = static_cast<std::uint8_t>(exactKeeper_ ? box : Flood(child.boxes, box));
+  child.hash = boxHash ^ zKeeper_[child.keeper];
+  child.parent = parentIndex;
+  child.boxFrom = static_cast<std::uint8_t>(box);
+  child.dir = static_cast<std::uint8_t>(dir);
+  Admit(child);
+}
+
+SolveResult Search::Finish(std::uint32_t index) {
+  result_.status = SolveStatus::Solved;
+  result_.solution = Rebuild(index);
+  CountSolution(result_.solution, &result_.moves, &result_.pushes);
+  result_.optimal = !weighted_;
+  result_.bytes = std::max(result_.bytes, Bytes());
+  return result_;
+}
+
+SolveResult Search::Run() {
+  if (!Start()) return result_;
+  while (!open_.empty()) {
+    const std::uint32_t index = PopBest();
+    if (index == 0) continue;
+    if (nodes_[index].boxes == targetBits_) return Finish(index);
+    if (AtLimit()) return result_;
+    Expand(index);
+  }
+  result_.status = SolveStatus::Unsolvable;
+  return result_;
 }
 
 }  // namespace
@@ -502,23 +668,25 @@ SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options) {
   return search.Run();
 }
 
-StagedResult SolveStaged(const Puzzle& puzzle, std::size_t pushesBudget, std::size_t movesBudget) {
+StagedResult SolveStaged(const Puzzle& puzzle, const SearchLimits& pushes,
+                         const SearchLimits& moves) {
   StagedResult r;
   SolveOptions options;
   options.goal = Goal::Pushes;
-  options.maxExpanded = pushesBudget;
+  options.limits = pushes;
   r.byPushes = Solve(puzzle, options);
   r.chosen = r.byPushes;
   r.provenFor = Goal::Pushes;
   if (r.byPushes.status == SolveStatus::Unsolvable) return r;
   options.goal = Goal::Moves;
-  options.maxExpanded = movesBudget;
-  const SolveResult byMoves = Solve(puzzle, options);
-  if (byMoves.status == SolveStatus::Solved) {
-    r.chosen = byMoves;
+  options.limits = moves;
+  r.byMoves = Solve(puzzle, options);
+  if (r.byMoves.status == SolveStatus::Solved) {
+    r.chosen = r.byMoves;
     r.provenFor = Goal::Moves;
     return r;
   }
+  if (r.byPushes.status != SolveStatus::Solved) r.provenFor = Goal::Any;
   // Two weights: the lighter one finds shorter solutions when it finds any
   // in time, the heavier one nearly always does.
   options.goal = Goal::ShortMoves;
@@ -533,7 +701,7 @@ StagedResult SolveStaged(const Puzzle& puzzle, std::size_t pushesBudget, std::si
   }
   if (r.chosen.status == SolveStatus::Solved) return r;
   options.goal = Goal::Any;
-  options.maxExpanded = pushesBudget;
+  options.limits = pushes;
   r.chosen = Solve(puzzle, options);
   r.provenFor = Goal::Any;
   return r;

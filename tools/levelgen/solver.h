@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,16 +52,27 @@ enum class Goal {
   ShortMoves,  // weighted search counting moves: short, but no promise
 };
 
+// Where a search gives up. The count of positions and the memory are
+// measured from the search's own tables, so a result bounded by them is the
+// same on every machine; the deadline is the one limit that is not.
+struct SearchLimits {
+  std::size_t maxExpanded = std::numeric_limits<std::size_t>::max();
+  std::size_t maxBytes = std::size_t{1} << 30;
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+
 struct SolveOptions {
   Goal goal = Goal::Pushes;
-  std::size_t maxExpanded = 1'000'000;  // the budget, in expanded positions
-  int weight = 3;                       // for Goal::Any and Goal::ShortMoves: f = g + weight * h
+  SearchLimits limits;
+  int weight = 3;  // for Goal::Any and Goal::ShortMoves: f = g + weight * h
 };
 
 enum class SolveStatus {
   Solved,
-  Unsolvable,  // the whole reachable space was searched
-  OutOfBudget,
+  Unsolvable,   // the whole reachable space was searched
+  OutOfBudget,  // limits.maxExpanded positions expanded
+  OutOfMemory,  // the search's tables reached limits.maxBytes
+  OutOfTime,    // limits.deadline passed
 };
 
 struct SolveResult {
@@ -71,20 +84,29 @@ struct SolveResult {
   int lowerBound = 0;  // pushes, from the matching of boxes to targets
   std::size_t expanded = 0;
   std::size_t generated = 0;
+  std::size_t bytes = 0;  // the most memory the search's tables held
 };
 
 SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options);
 
+// True when the search stopped at one of its limits rather than finishing.
+inline bool StoppedAtLimit(SolveStatus s) {
+  return s == SolveStatus::OutOfBudget || s == SolveStatus::OutOfMemory ||
+         s == SolveStatus::OutOfTime;
+}
+
 // The search a level's record solution comes from: the fewest pushes first
 // (its effort is the level's difficulty measure), then the fewest moves. When
-// the fewest moves cannot be proven within the budget, a weighted search for
+// the fewest moves cannot be proven within the limits, a weighted search for
 // few moves runs too, and the shorter of the two answers in moves is chosen.
 struct StagedResult {
   SolveResult chosen;          // fewest moves if proven, else fewest pushes, else any
   Goal provenFor = Goal::Any;  // Goal::Any: not proven optimal
   SolveResult byPushes;        // the fewest-pushes search, solved or not
+  SolveResult byMoves;         // the fewest-moves search, if it ran
 };
-StagedResult SolveStaged(const Puzzle& puzzle, std::size_t pushesBudget, std::size_t movesBudget);
+StagedResult SolveStaged(const Puzzle& puzzle, const SearchLimits& pushes,
+                         const SearchLimits& moves);
 
 // Counts the letters of a solution.
 void CountSolution(const std::string& solution, int* moves, int* pushes);

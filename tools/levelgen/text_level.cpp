@@ -1,5 +1,6 @@
 #include "tools/levelgen/text_level.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace cratory::levelgen {
@@ -21,11 +22,12 @@ std::optional<Grid> ParseLevelText(std::string_view text, std::string* error) {
   auto blank = [](std::string_view line) {
     return line.find_first_not_of(' ') == std::string_view::npos;
   };
-  while (!lines.empty() && blank(lines.front())) lines.erase(lines.begin());
+  // Blank lines around the level are dropped in one go: any number of them
+  // costs one pass.
+  const auto first = std::find_if_not(lines.begin(), lines.end(), blank);
+  lines.erase(lines.begin(), first);
   while (!lines.empty() && blank(lines.back())) lines.pop_back();
-  if (!lines.empty() && lines.front().size() >= 3 && lines.front().substr(0, 3) == "BOX") {
-    lines.erase(lines.begin());
-  }
+  if (!lines.empty() && lines.front().substr(0, 3) == "BOX") lines.erase(lines.begin());
   if (lines.empty()) return fail("the file holds no level");
   if (lines.size() > static_cast<std::size_t>(kRows)) {
     return fail("the level has " + std::to_string(lines.size()) + " lines; at most " +

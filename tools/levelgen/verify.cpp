@@ -99,10 +99,26 @@ std::string PlaySolution(Game& game, std::string_view solution) {
   return "";
 }
 
-std::optional<std::map<int, std::string>> ParseSolutions(std::string_view text,
-                                                         std::string* error) {
-  std::map<int, std::string> out;
+std::string_view ProofName(Proof proof) {
+  switch (proof) {
+    case Proof::Moves:
+      return "moves";
+    case Proof::Pushes:
+      return "pushes";
+    case Proof::None:
+      break;
+  }
+  return "";
+}
+
+std::optional<std::map<int, StoredSolution>> ParseSolutions(std::string_view text,
+                                                            std::string* error) {
+  std::map<int, StoredSolution> out;
   int lineNo = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+    return std::nullopt;
+  };
   for (const std::string_view line : SplitLines(text)) {
     ++lineNo;
     if (line.empty() || line.front() == ';') continue;
@@ -111,19 +127,70 @@ std::optional<std::map<int, std::string>> ParseSolutions(std::string_view text,
     const auto [ptr, ec] =
         std::from_chars(line.data(), line.data() + std::min(tab, line.size()), level);
     if (tab == std::string_view::npos || ec != std::errc() || ptr != line.data() + tab) {
-      if (error)
-        *error =
-            "line " + std::to_string(lineNo) + ": expected a level number, a tab and a solution";
-      return std::nullopt;
+      return fail("expected a level number, a tab and a solution");
     }
-    if (!out.emplace(level, std::string(line.substr(tab + 1))).second) {
-      if (error)
-        *error = "line " + std::to_string(lineNo) + ": level " + std::to_string(level) +
-                 " appears twice";
-      return std::nullopt;
+    std::string_view keys = line.substr(tab + 1);
+    StoredSolution stored;
+    const std::size_t second = keys.find('\t');
+    if (second != std::string_view::npos) {
+      const std::string_view mark = keys.substr(second + 1);
+      keys = keys.substr(0, second);
+      if (mark == ProofName(Proof::Moves)) {
+        stored.proof = Proof::Moves;
+      } else if (mark == ProofName(Proof::Pushes)) {
+        stored.proof = Proof::Pushes;
+      } else {
+        return fail("unknown proof '" + std::string(mark) + "'; expected moves or pushes");
+      }
+    }
+    stored.keys = std::string(keys);
+    if (!out.emplace(level, std::move(stored)).second) {
+      return fail("level " + std::to_string(level) + " appears twice");
     }
   }
   return out;
+}
+
+ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_t maxExpanded) {
+  ProofCheck check;
+  if (stored.proof == Proof::None) {
+    check.outcome = ProofCheck::Confirmed;
+    return check;
+  }
+  Puzzle puzzle;
+  std::string error;
+  if (!puzzle.Load(grid, &error)) {
+    check.outcome = ProofCheck::Wrong;
+    check.why = error;
+    return check;
+  }
+  SolveOptions options;
+  options.goal = stored.proof == Proof::Moves ? Goal::Moves : Goal::Pushes;
+  options.limits.maxExpanded = maxExpanded;
+  const SolveResult best = Solve(puzzle, options);
+  if (best.status != SolveStatus::Solved) {
+    check.outcome = StoppedAtLimit(best.status) ? ProofCheck::TooSlow : ProofCheck::Wrong;
+    if (check.outcome == ProofCheck::Wrong) check.why = "the solver finds the level unsolvable";
+    return check;
+  }
+  int moves = 0;
+  int pushes = 0;
+  CountSolution(stored.keys, &moves, &pushes);
+  const bool byMoves = stored.proof == Proof::Moves;
+  const int have = byMoves ? moves : pushes;
+  const int fewest = byMoves ? best.moves : best.pushes;
+  const char* unit = byMoves ? "moves" : "pushes";
+  if (have == fewest) {
+    check.outcome = ProofCheck::Confirmed;
+    return check;
+  }
+  check.outcome = ProofCheck::Wrong;
+  check.why = have > fewest
+                  ? "marked fewest " + std::string(unit) + " with " + std::to_string(have) +
+                        ", but " + std::to_string(fewest) + " suffice"
+                  : "the solver's fewest " + std::string(unit) + " (" + std::to_string(fewest) +
+                        ") exceed the solution's " + std::to_string(have);
+  return check;
 }
 
 }  // namespace cratory::levelgen

@@ -7,6 +7,7 @@
 
 #include "engine/game.h"
 #include "engine/level_notation.h"
+#include "tools/levelgen/solver.h"
 
 namespace cratory::levelgen {
 
@@ -20,8 +21,35 @@ std::string ReplayThroughEngine(const Grid& grid, std::string_view solution);
 // the position the solution reaches.
 std::string PlaySolution(Game& game, std::string_view solution);
 
+// What a stored solution is proven to be fewest in.
+enum class Proof {
+  None,    // only that it solves the level
+  Pushes,  // the fewest pushes; some solution may need fewer moves
+  Moves,   // the fewest moves
+};
+
+// The word a solutions file writes for a proof: "moves", "pushes" or "".
+std::string_view ProofName(Proof proof);
+
+struct StoredSolution {
+  std::string keys;
+  Proof proof = Proof::None;
+};
+
 // Reads a solutions file: one line per level, its number, a tab and the
-// solution. Blank lines and lines starting with ';' are skipped.
-std::optional<std::map<int, std::string>> ParseSolutions(std::string_view text, std::string* error);
+// solution, then optionally a tab and the proof ("moves" or "pushes"). Blank
+// lines and lines starting with ';' are skipped.
+std::optional<std::map<int, StoredSolution>> ParseSolutions(std::string_view text,
+                                                            std::string* error);
+
+// A stored solution's proof checked by solving its level again.
+struct ProofCheck {
+  enum Outcome { Confirmed, TooSlow, Wrong } outcome = TooSlow;
+  std::string why;  // for Wrong
+};
+// Confirmed when the search, held to maxExpanded positions, finds the same
+// count as the solution's; TooSlow when it could not finish in that. A
+// solution without a proof claims nothing and is Confirmed.
+ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_t maxExpanded);
 
 }  // namespace cratory::levelgen
