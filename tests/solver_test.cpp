@@ -250,6 +250,10 @@ TEST(TextLevel, ReadsTheUsualNotationAndRefusesBadInput) {
     EXPECT_FALSE(ParseLevelText(b.text, &error)) << b.text;
     EXPECT_NE(error.find(b.says), std::string::npos) << error;
   }
+  // Any number of blank lines before the level is read in one pass.
+  const auto padded = ParseLevelText(std::string(200'000, '\n') + FormatGrid(*grid), &error);
+  ASSERT_TRUE(padded) << error;
+  EXPECT_EQ(*padded, *grid);
   // A shown level reads back as it was.
   const auto shown = ParseLevelText(FormatGrid(*grid), &error);
   ASSERT_TRUE(shown) << error;

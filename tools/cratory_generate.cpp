@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -175,70 +176,72 @@ struct Made {
   int boxes;
 };
 
-int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
-             const std::string& solutionsPath) {
-  std::string text;
-  if (!ReadFile(levelsPath, &text)) return Fail(levelsPath + ": cannot read");
-  std::string error;
-  const auto existing = cratory::ParseLevelFile(text, &error);
-  if (!existing) return Fail(levelsPath + ": " + error);
-  if (existing->empty() || existing->front().name != "BOX1") {
-    return Fail(levelsPath + ": level BOX1 must come first");
-  }
-  const Grid first = existing->front().grid;
-  // Level 1 is kept line for line as it stands in the file.
-  const std::size_t firstAt = text.find("BOX1");
-  std::string head = text.substr(0, firstAt);
-  std::string firstBlock = "BOX1\n" + cratory::FormatGrid(first);
+// The difficulty wanted in each slot rises steadily from the first
+// generated level to the last.
+double WantedDifficulty(int slot) {
+  return kEasiest + (kHardest - kEasiest) * (slot - kFirstGenerated) /
+                        (cratory::kLevelCount - kFirstGenerated);
+}
 
-  std::set<std::string> shapes{ShapeKey(first)};
-  std::vector<Made> made;
-  for (int slot = kFirstGenerated; slot <= count; ++slot) {
-    Random random(seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
-    const LevelRequest request = RequestFor(slot);
-    // The level whose difficulty lies nearest the steady rise wanted for
-    // its slot; among near ones, the most tangled.
-    const double wanted = kEasiest + (kHardest - kEasiest) * (slot - kFirstGenerated) /
-                                         (cratory::kLevelCount - kFirstGenerated);
-    // More rooms are tried until one lands near the wanted difficulty.
-    bool ok = false;
-    Made pick{};
-    double bestScore = 0;
-    for (int round = 0; round < 8; ++round) {
-      for (const GeneratedLevel& level : GenerateCandidates(request, random)) {
-        if (!cratory::CheckLevel(level.grid).empty()) continue;
-        const SolveResult& s = level.pushOptimal;
-        // Too plain to be worth a level: a few straight pushes.
-        if (s.pushes < 2 * request.boxes + 1 || s.moves < 4 * request.boxes + 6) continue;
-        if (shapes.count(ShapeKey(level.grid))) continue;
-        const double difficulty = Difficulty(s);
-        const double score = -3.0 * std::abs(difficulty - wanted) + 0.1 * level.quality;
-        if (!ok || score > bestScore) {
-          pick = {level.grid, slot, difficulty, request.boxes};
-          bestScore = score;
-          ok = true;
-        }
+// The level for one slot: the one whose difficulty lies nearest the wanted
+// rise; among near ones, the most tangled. More rooms are tried until one
+// lands near the wanted difficulty.
+std::optional<Made> PickForSlot(std::uint64_t seed, int slot, const std::set<std::string>& shapes) {
+  Random random(seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
+  const LevelRequest request = RequestFor(slot);
+  const double wanted = WantedDifficulty(slot);
+  std::optional<Made> pick;
+  double bestScore = 0;
+  for (int round = 0; round < 8; ++round) {
+    for (const GeneratedLevel& level : GenerateCandidates(request, random)) {
+      if (!cratory::CheckLevel(level.grid).empty()) continue;
+      const SolveResult& s = level.pushOptimal;
+      // Too plain to be worth a level: a few straight pushes.
+      if (s.pushes < 2 * request.boxes + 1 || s.moves < 4 * request.boxes + 6) continue;
+      if (shapes.count(ShapeKey(level.grid))) continue;
+      const double difficulty = Difficulty(s);
+      const double score = -3.0 * std::abs(difficulty - wanted) + 0.1 * level.quality;
+      if (!pick || score > bestScore) {
+        pick = Made{level.grid, slot, difficulty, request.boxes};
+        bestScore = score;
       }
-      if (ok && std::abs(pick.difficulty - wanted) <= 1.5) break;
     }
-    if (ok) {
-      shapes.insert(ShapeKey(pick.grid));
-      made.push_back(pick);
-      std::cerr << "slot " << slot << ": " << request.boxes << " boxes, difficulty "
-                << pick.difficulty << " (wanted " << wanted << ")\n";
-    }
-    if (!ok) return Fail("no level found for slot " + std::to_string(slot));
+    if (pick && std::abs(pick->difficulty - wanted) <= 1.5) break;
   }
-  // Difficulty rises level by level; the weight on boxes keeps their count
-  // rising with it, so that the last levels are the ones with most boxes.
-  std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
-    return a.difficulty + kBoxWeight * a.boxes < b.difficulty + kBoxWeight * b.boxes;
-  });
+  return pick;
+}
 
+// Level 1 as it stands in the file: the text before it and its block, kept
+// line for line.
+struct LevelOne {
+  Grid grid;
+  std::string text;
+};
+bool ReadLevelOne(const std::string& levelsPath, LevelOne* one, std::string* error) {
+  std::string text;
+  if (!ReadFile(levelsPath, &text)) {
+    *error = "cannot read";
+    return false;
+  }
+  const auto existing = cratory::ParseLevelFile(text, error);
+  if (!existing) return false;
+  if (existing->empty() || existing->front().name != "BOX1") {
+    *error = "level BOX1 must come first";
+    return false;
+  }
+  one->grid = existing->front().grid;
+  one->text = text.substr(0, text.find("BOX1")) + "BOX1\n" + cratory::FormatGrid(one->grid);
+  return true;
+}
+
+// Solves every level for the record and writes both files.
+int WriteSet(std::uint64_t seed, const LevelOne& one, const std::vector<Made>& made,
+             const std::string& levelsPath, const std::string& solutionsPath) {
+  std::string error;
   std::vector<Figures> figures(1);
-  if (!SolveForRecord(first, &figures[0], &error)) return Fail("level 1: " + error);
+  if (!SolveForRecord(one.grid, &figures[0], &error)) return Fail("level 1: " + error);
   std::ostringstream levels;
-  levels << head << firstBlock;
+  levels << one.text;
   levels << "\n; Levels 2 to 100 are made by cratory-generate --seed " << seed
          << " (scripts/make-levels.sh).\n";
   for (std::size_t i = 0; i < made.size(); ++i) {
@@ -258,6 +261,29 @@ int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
   PrintFiguresHeader();
   for (std::size_t i = 0; i < figures.size(); ++i) PrintFiguresRow(i + 1, figures[i]);
   return 0;
+}
+
+int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
+             const std::string& solutionsPath) {
+  LevelOne one;
+  std::string error;
+  if (!ReadLevelOne(levelsPath, &one, &error)) return Fail(levelsPath + ": " + error);
+  std::set<std::string> shapes{ShapeKey(one.grid)};
+  std::vector<Made> made;
+  for (int slot = kFirstGenerated; slot <= count; ++slot) {
+    const std::optional<Made> pick = PickForSlot(seed, slot, shapes);
+    if (!pick) return Fail("no level found for slot " + std::to_string(slot));
+    shapes.insert(ShapeKey(pick->grid));
+    made.push_back(*pick);
+    std::cerr << "slot " << slot << ": " << pick->boxes << " boxes, difficulty " << pick->difficulty
+              << " (wanted " << WantedDifficulty(slot) << ")\n";
+  }
+  // Difficulty rises level by level; the weight on boxes keeps their count
+  // rising with it, so that the last levels are the ones with most boxes.
+  std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+    return a.difficulty + kBoxWeight * a.boxes < b.difficulty + kBoxWeight * b.boxes;
+  });
+  return WriteSet(seed, one, made, levelsPath, solutionsPath);
 }
 
 // Solves every level of the file again and prints its figures; with a

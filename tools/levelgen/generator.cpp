@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace cratory::levelgen {
 
@@ -410,145 +411,177 @@ std::string ShapeKey(const Grid& grid) {
   return best;
 }
 
+namespace {
+
+// A room of the requested size in one of the styles, tidied: one connected
+// part, no dead ends, few wide open blocks.
+RoomStyle MakeRoom(const LevelRequest& request, Random& random, Mask& open) {
+  const int rows = random.Between(request.minRows, request.maxRows);
+  const int cols = random.Between(request.minCols, request.maxCols);
+  const int top = 1 + (kRows - 2 - rows) / 2;
+  const int left = 1 + (kCols - 2 - cols) / 2;
+  const auto style = static_cast<RoomStyle>(random.Below(3));
+  open.fill(false);
+  switch (style) {
+    case RoomStyle::Templates:
+      StampTemplates(open, top, left, rows, cols, random);
+      break;
+    case RoomStyle::Carved:
+      Carve(open, top, left, rows, cols, random);
+      break;
+    case RoomStyle::Rectangles:
+      Rectangles(open, top, left, rows, cols, random);
+      break;
+  }
+  Tidy(open, random, request.boxes <= 3 ? 1 : 2);
+  return style;
+}
+
+// Cells a box can be pulled off: some neighbour and the cell beyond it open.
+std::vector<int> PullableCells(const Mask& open, const std::vector<int>& cells) {
+  std::vector<int> pullable;
+  for (int c : cells) {
+    for (int d = 0; d < 4; ++d) {
+      const int k = Step(c, d);
+      const int k2 = k < 0 ? -1 : Step(k, d);
+      if (k >= 0 && k2 >= 0 && open[k] && open[k2]) {
+        pullable.push_back(c);
+        break;
+      }
+    }
+  }
+  return pullable;
+}
+
+// Targets go where a box can be pulled off them; half the time they
+// cluster, as in a store room.
+std::vector<int> PlaceTargets(std::vector<int> pullable, int boxes, Random& random) {
+  std::vector<int> targets;
+  if (random.Chance(50)) {
+    const int seed = pullable[random.Below(static_cast<int>(pullable.size()))];
+    auto manhattan = [&](int a) {
+      return std::abs(a / kCols - seed / kCols) + std::abs(a % kCols - seed % kCols);
+    };
+    std::stable_sort(pullable.begin(), pullable.end(),
+                     [&](int a, int b) { return manhattan(a) < manhattan(b); });
+    pullable.resize(std::min<int>(static_cast<int>(pullable.size()), boxes * 2));
+  }
+  while (static_cast<int>(targets.size()) < boxes) {
+    const int i = random.Below(static_cast<int>(pullable.size()));
+    targets.push_back(pullable[i]);
+    pullable.erase(pullable.begin() + i);
+  }
+  std::sort(targets.begin(), targets.end());
+  return targets;
+}
+
+// The most scattered of a few backward plays from the solved position.
+WalkState ScatterBoxes(const LevelRequest& request, const Mask& open,
+                       const std::vector<int>& targets, Random& random) {
+  std::vector<int> lazy;
+  if (request.wantBoxOnTarget) {
+    lazy.push_back(random.Below(request.boxes));
+    if (request.boxes >= 6) lazy.push_back(random.Below(request.boxes));
+  }
+  WalkState best;
+  const int walks = 6;
+  for (int w = 0; w < walks; ++w) {
+    WalkState s = ReverseWalk(open, targets, 25 * request.boxes + 20, lazy, random);
+    if (s.score > best.score) best = s;
+  }
+  return best;
+}
+
+// The level's grid: walls round the open cells, targets, boxes and the
+// keeper, who must start on floor. Fails when there is no such floor.
+bool BuildGrid(const Mask& open, const std::vector<int>& targets, const WalkState& position,
+               Grid& grid) {
+  for (int i = 0; i < kCells; ++i) {
+    if (open[i]) {
+      grid[i] = kFloor;
+      continue;
+    }
+    bool nearOpen = false;
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int r = i / kCols + dr;
+        const int c = i % kCols + dc;
+        if (r >= 0 && r < kRows && c >= 0 && c < kCols && open[At(r, c)]) nearOpen = true;
+      }
+    }
+    grid[i] = nearOpen ? kWall : kOutside;
+  }
+  FillSmallHoles(grid);
+  for (int t : targets) grid[t] = kTarget;
+  for (int b : position.boxes) grid[b] = grid[b] == kTarget ? kBoxOnTarget : kBoxOnFloor;
+  int keeper = position.keeper;
+  if (grid[keeper] != kFloor) {
+    // The keeper may stand anywhere it could walk to; it must not start on a target.
+    Mask seen{};
+    Mask passable{};
+    for (int i = 0; i < kCells; ++i) passable[i] = grid[i] == kFloor || grid[i] == kTarget;
+    Flood(passable, keeper, &seen);
+    keeper = -1;
+    for (int i = 0; i < kCells && keeper < 0; ++i) {
+      if (seen[i] && grid[i] == kFloor) keeper = i;
+    }
+    if (keeper < 0) return false;
+  }
+  grid[keeper] = kKeeperStart;
+  return true;
+}
+
+// Confirms the level with the solver and scores it: far (pushes), tangled
+// (pushes beyond the straight-line bound, and how often the player must turn
+// from one box to another) and hard to search.
+std::optional<GeneratedLevel> Confirm(const LevelRequest& request, const Grid& grid,
+                                      RoomStyle style, int openCells) {
+  const int loose = static_cast<int>(std::count(grid.begin(), grid.end(), kBoxOnFloor));
+  const int onTargets = static_cast<int>(std::count(grid.begin(), grid.end(), kBoxOnTarget));
+  if (loose == 0) return std::nullopt;
+  if (request.wantBoxOnTarget && onTargets == 0) return std::nullopt;
+  Puzzle puzzle;
+  if (!puzzle.Load(grid, nullptr)) return std::nullopt;
+  SolveOptions options;
+  options.goal = Goal::Pushes;
+  options.limits.maxExpanded = request.solverBudget;
+  const SolveResult solved = Solve(puzzle, options);
+  if (solved.status != SolveStatus::Solved) return std::nullopt;
+  const int switches = BoxSwitches(grid, solved.solution);
+  GeneratedLevel level;
+  level.grid = grid;
+  level.style = style;
+  level.pushOptimal = solved;
+  level.quality = solved.pushes + 2.0 * (solved.pushes - solved.lowerBound) +
+                  1.5 * std::max(0, switches - (request.boxes - 1)) +
+                  2.0 * std::log2(1.0 + static_cast<double>(solved.expanded));
+  level.openCells = openCells;
+  level.boxesOnTargets = onTargets;
+  return level;
+}
+
+}  // namespace
+
 std::vector<GeneratedLevel> GenerateCandidates(const LevelRequest& request, Random& random) {
   std::vector<GeneratedLevel> found;
   for (int attempt = 0; attempt < request.candidates; ++attempt) {
-    const int rows = random.Between(request.minRows, request.maxRows);
-    const int cols = random.Between(request.minCols, request.maxCols);
-    const int top = 1 + (kRows - 2 - rows) / 2;
-    const int left = 1 + (kCols - 2 - cols) / 2;
-    const auto style = static_cast<RoomStyle>(random.Below(3));
     Mask open{};
-    switch (style) {
-      case RoomStyle::Templates:
-        StampTemplates(open, top, left, rows, cols, random);
-        break;
-      case RoomStyle::Carved:
-        Carve(open, top, left, rows, cols, random);
-        break;
-      case RoomStyle::Rectangles:
-        Rectangles(open, top, left, rows, cols, random);
-        break;
-    }
-    Tidy(open, random, request.boxes <= 3 ? 1 : 2);
+    const RoomStyle style = MakeRoom(request, random, open);
     std::vector<int> cells;
     for (int i = 0; i < kCells; ++i) {
       if (open[i]) cells.push_back(i);
     }
     if (static_cast<int>(cells.size()) < 3 * request.boxes + 6) continue;
-
-    // Targets go where a box can be pulled off them; half the time they
-    // cluster, as in a store room.
-    std::vector<int> pullable;
-    for (int c : cells) {
-      for (int d = 0; d < 4; ++d) {
-        const int k = Step(c, d);
-        const int k2 = k < 0 ? -1 : Step(k, d);
-        if (k >= 0 && k2 >= 0 && open[k] && open[k2]) {
-          pullable.push_back(c);
-          break;
-        }
-      }
-    }
+    const std::vector<int> pullable = PullableCells(open, cells);
     if (static_cast<int>(pullable.size()) < request.boxes + 2) continue;
-    std::vector<int> targets;
-    if (random.Chance(50)) {
-      const int seed = pullable[random.Below(static_cast<int>(pullable.size()))];
-      std::vector<int> byDistance = pullable;
-      auto manhattan = [&](int a) {
-        return std::abs(a / kCols - seed / kCols) + std::abs(a % kCols - seed % kCols);
-      };
-      std::stable_sort(byDistance.begin(), byDistance.end(),
-                       [&](int a, int b) { return manhattan(a) < manhattan(b); });
-      const int pool = std::min<int>(static_cast<int>(byDistance.size()), request.boxes * 2);
-      byDistance.resize(pool);
-      while (static_cast<int>(targets.size()) < request.boxes) {
-        const int i = random.Below(static_cast<int>(byDistance.size()));
-        targets.push_back(byDistance[i]);
-        byDistance.erase(byDistance.begin() + i);
-      }
-    } else {
-      std::vector<int> pool = pullable;
-      while (static_cast<int>(targets.size()) < request.boxes) {
-        const int i = random.Below(static_cast<int>(pool.size()));
-        targets.push_back(pool[i]);
-        pool.erase(pool.begin() + i);
-      }
-    }
-    std::sort(targets.begin(), targets.end());
-
-    std::vector<int> lazy;
-    if (request.wantBoxOnTarget) {
-      lazy.push_back(random.Below(request.boxes));
-      if (request.boxes >= 6) lazy.push_back(random.Below(request.boxes));
-    }
-    WalkState best;
-    const int walks = 6;
-    for (int w = 0; w < walks; ++w) {
-      WalkState s = ReverseWalk(open, targets, 25 * request.boxes + 20, lazy, random);
-      if (s.score > best.score) best = s;
-    }
-    if (best.score < 0) continue;
-
+    const std::vector<int> targets = PlaceTargets(pullable, request.boxes, random);
+    const WalkState position = ScatterBoxes(request, open, targets, random);
+    if (position.score < 0) continue;
     Grid grid{};
-    for (int i = 0; i < kCells; ++i) {
-      if (open[i]) {
-        grid[i] = kFloor;
-        continue;
-      }
-      bool nearOpen = false;
-      for (int dr = -1; dr <= 1; ++dr) {
-        for (int dc = -1; dc <= 1; ++dc) {
-          const int r = i / kCols + dr;
-          const int c = i % kCols + dc;
-          if (r >= 0 && r < kRows && c >= 0 && c < kCols && open[At(r, c)]) nearOpen = true;
-        }
-      }
-      grid[i] = nearOpen ? kWall : kOutside;
+    if (!BuildGrid(open, targets, position, grid)) continue;
+    if (auto level = Confirm(request, grid, style, static_cast<int>(cells.size()))) {
+      found.push_back(*level);
     }
-    FillSmallHoles(grid);
-    for (int t : targets) grid[t] = kTarget;
-    for (int b : best.boxes) grid[b] = grid[b] == kTarget ? kBoxOnTarget : kBoxOnFloor;
-    int keeper = best.keeper;
-    if (grid[keeper] != kFloor) {
-      // The keeper may stand anywhere it could walk to; it must not start on a target.
-      Mask seen{};
-      Mask passable{};
-      for (int i = 0; i < kCells; ++i) passable[i] = grid[i] == kFloor || grid[i] == kTarget;
-      Flood(passable, keeper, &seen);
-      keeper = -1;
-      for (int i = 0; i < kCells && keeper < 0; ++i) {
-        if (seen[i] && grid[i] == kFloor) keeper = i;
-      }
-      if (keeper < 0) continue;
-    }
-    grid[keeper] = kKeeperStart;
-    const int loose = static_cast<int>(std::count(grid.begin(), grid.end(), kBoxOnFloor));
-    const int onTargets = static_cast<int>(std::count(grid.begin(), grid.end(), kBoxOnTarget));
-    if (loose == 0) continue;
-    if (request.wantBoxOnTarget && onTargets == 0) continue;
-
-    Puzzle puzzle;
-    if (!puzzle.Load(grid, nullptr)) continue;
-    SolveOptions options;
-    options.goal = Goal::Pushes;
-    options.limits.maxExpanded = request.solverBudget;
-    const SolveResult solved = Solve(puzzle, options);
-    if (solved.status != SolveStatus::Solved) continue;
-    // Far: pushes. Tangled: pushes beyond the straight-line bound, and how
-    // often the player must turn from one box to another.
-    const int switches = BoxSwitches(grid, solved.solution);
-    const double quality = solved.pushes + 2.0 * (solved.pushes - solved.lowerBound) +
-                           1.5 * std::max(0, switches - (request.boxes - 1)) +
-                           2.0 * std::log2(1.0 + static_cast<double>(solved.expanded));
-    GeneratedLevel level;
-    level.grid = grid;
-    level.style = style;
-    level.pushOptimal = solved;
-    level.quality = quality;
-    level.openCells = static_cast<int>(cells.size());
-    level.boxesOnTargets = onTargets;
-    found.push_back(level);
   }
   return found;
 }
