@@ -83,6 +83,27 @@ TEST(Solver, FindsOptimalSolutionsThatPlayInTheGame) {
   }
 }
 
+// Told the length of a known solution, the search still finds the optimum
+// when the known one is optimal, and finds nothing when told a length below
+// the optimum: that is how a known solution is proven the fewest.
+TEST(Solver, KnownLengthBoundsTheSearchWithoutLosingTheOptimum) {
+  for (const Known& k : kKnown) {
+    if (k.moves == 0) continue;
+    const Puzzle puzzle = Load(k.level);
+    for (Goal goal : {Goal::Moves, Goal::Pushes}) {
+      const int optimum = goal == Goal::Moves ? k.moves : k.pushes;
+      SolveOptions options;
+      options.goal = goal;
+      options.knownLength = static_cast<std::uint32_t>(optimum);
+      const SolveResult atOptimum = Solve(puzzle, options);
+      ASSERT_EQ(atOptimum.status, SolveStatus::Solved) << k.name;
+      EXPECT_EQ(goal == Goal::Moves ? atOptimum.moves : atOptimum.pushes, optimum) << k.name;
+      options.knownLength = static_cast<std::uint32_t>(optimum - 1);
+      EXPECT_EQ(Solve(puzzle, options).status, SolveStatus::Unsolvable) << k.name;
+    }
+  }
+}
+
 // Unsolvable positions are recognised, by pruning or by searching them out.
 TEST(Solver, ProvesUnsolvableLevels) {
   const char* levels[] = {

@@ -532,6 +532,7 @@ std::uint32_t Search::PopBest() {
 }
 
 void Search::Admit(const Node& child) {
+  if (!weighted_ && child.g + child.h > opt_.knownLength) return;
   const std::uint32_t seen = FindNode(child);
   if (seen != 0 && nodes_[seen - 1].g <= child.g) return;
   const std::uint32_t index = nodes_.Add(child);
@@ -597,7 +598,7 @@ void Search::Expand(std::uint32_t index) {
     const int walk = WalkToFirstPush(node.boxes);
     if (walk > 0) {
       stored.h = static_cast<std::uint16_t>(stored.h + walk);
-      PushOpen(index);
+      if (weighted_ || stored.g + stored.h <= opt_.knownLength) PushOpen(index);
       return;
     }
   }
@@ -668,6 +669,15 @@ SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options) {
   return search.Run();
 }
 
+namespace {
+
+bool Shorter(const SolveResult& candidate, const SolveResult& best) {
+  return candidate.status == SolveStatus::Solved &&
+         (best.status != SolveStatus::Solved || candidate.moves < best.moves);
+}
+
+}  // namespace
+
 StagedResult SolveStaged(const Puzzle& puzzle, const SearchLimits& pushes,
                          const SearchLimits& moves) {
   StagedResult r;
@@ -676,32 +686,50 @@ StagedResult SolveStaged(const Puzzle& puzzle, const SearchLimits& pushes,
   options.limits = pushes;
   r.byPushes = Solve(puzzle, options);
   r.chosen = r.byPushes;
-  r.provenFor = Goal::Pushes;
+  r.provenFor = r.byPushes.status == SolveStatus::Solved ? Goal::Pushes : Goal::Any;
   if (r.byPushes.status == SolveStatus::Unsolvable) return r;
+  // A quick weighted search for few moves first: the shorter of its answer
+  // and the fewest-pushes one bounds the fewest-moves search, which then
+  // keeps only positions that could still beat it. Two weights: the lighter
+  // one finds shorter solutions when it finds any, the heavier one nearly
+  // always does.
+  SolveResult shortest = r.byPushes;
+  options.goal = Goal::ShortMoves;
+  options.limits = moves;
+  options.limits.maxBytes = moves.maxBytes / 4;
+  for (int weight : {3, 5}) {
+    options.weight = weight;
+    const SolveResult shortMoves = Solve(puzzle, options);
+    if (Shorter(shortMoves, shortest)) shortest = shortMoves;
+    if (shortMoves.status == SolveStatus::Solved) break;
+  }
   options.goal = Goal::Moves;
   options.limits = moves;
+  if (shortest.status == SolveStatus::Solved) {
+    options.knownLength = static_cast<std::uint32_t>(shortest.moves);
+  }
   r.byMoves = Solve(puzzle, options);
+  if (r.byMoves.status == SolveStatus::Unsolvable && shortest.status == SolveStatus::Solved) {
+    // Nothing shorter than the known solution exists: it is the fewest.
+    r.byMoves.status = SolveStatus::Solved;
+    r.byMoves.solution = shortest.solution;
+    r.byMoves.moves = shortest.moves;
+    r.byMoves.pushes = shortest.pushes;
+    r.byMoves.optimal = true;
+  }
   if (r.byMoves.status == SolveStatus::Solved) {
     r.chosen = r.byMoves;
     r.provenFor = Goal::Moves;
     return r;
   }
-  if (r.byPushes.status != SolveStatus::Solved) r.provenFor = Goal::Any;
-  // Two weights: the lighter one finds shorter solutions when it finds any
-  // in time, the heavier one nearly always does.
-  options.goal = Goal::ShortMoves;
-  for (int weight : {3, 5}) {
-    options.weight = weight;
-    const SolveResult shortMoves = Solve(puzzle, options);
-    if (shortMoves.status != SolveStatus::Solved) continue;
-    if (r.chosen.status != SolveStatus::Solved || shortMoves.moves < r.chosen.moves) {
-      r.chosen = shortMoves;
-      r.provenFor = Goal::Any;
-    }
+  if (Shorter(shortest, r.chosen)) {
+    r.chosen = shortest;
+    r.provenFor = Goal::Any;
   }
   if (r.chosen.status == SolveStatus::Solved) return r;
   options.goal = Goal::Any;
   options.limits = pushes;
+  options.knownLength = std::numeric_limits<std::uint32_t>::max();
   r.chosen = Solve(puzzle, options);
   r.provenFor = Goal::Any;
   return r;

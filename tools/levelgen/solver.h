@@ -65,11 +65,16 @@ struct SolveOptions {
   Goal goal = Goal::Pushes;
   SearchLimits limits;
   int weight = 3;  // for Goal::Any and Goal::ShortMoves: f = g + weight * h
+  // The length of a solution known already, in the goal's unit: positions
+  // whose estimate exceeds it are not kept, for an optimal solution cannot
+  // pass through them. Finding no solution then proves the known one best.
+  std::uint32_t knownLength = std::numeric_limits<std::uint32_t>::max();
 };
 
 enum class SolveStatus {
   Solved,
-  Unsolvable,   // the whole reachable space was searched
+  Unsolvable,   // the whole reachable space was searched (or none is
+                // shorter than knownLength)
   OutOfBudget,  // limits.maxExpanded positions expanded
   OutOfMemory,  // the search's tables reached limits.maxBytes
   OutOfTime,    // limits.deadline passed
