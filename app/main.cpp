@@ -1,8 +1,12 @@
-// The program's entry: the application, the main window, the message loop.
+// The program's entry and the one place that wires the game together: the
+// application, the settings file and the sound output from the environment,
+// and the main window that holds the game.
 
 #include <QApplication>
-#include <exception>
 
+#include "environment/app_dir.h"
+#include "environment/settings.h"
+#include "environment/sound.h"
 #include "ui/form_main.h"
 
 namespace {
@@ -24,7 +28,13 @@ class Application final : public QApplication {
 int main(int argc, char** argv) {
   Application app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
-  cratory::TFormMain form;
+  // The game's folder is the current directory at start: the settings file
+  // and the sounds are found there for the whole run.
+  const std::string appDir = cratory::CurrentAppDir();
+  cratory::Settings settings(appDir);
+  const std::unique_ptr<cratory::SoundOutput> sound =
+      cratory::MakeMixerSound([] { QApplication::beep(); });
+  cratory::TFormMain form(appDir, settings, *sound);
   form.show();
   return app.exec();
 }

@@ -13,33 +13,30 @@ namespace {
 
 void BM_TryMove(benchmark::State& state) {
   NullHost host;
-  Game game(host);
-  game.State().LevelNo = 1;
-  game.LoadLevel();
+  Game game(host, host);
+  game.LoadLevel(1);
   // Up and down between two floor squares: every attempt succeeds.
-  int dRow = -1;
+  bool up = true;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(game.TryMove(dRow, 0));
-    dRow = -dRow;
+    benchmark::DoNotOptimize(game.TryMove(up ? kUp : kDown));
+    up = !up;
   }
 }
 BENCHMARK(BM_TryMove);
 
 void BM_TryMoveBlocked(benchmark::State& state) {
   NullHost host;
-  Game game(host);
-  game.State().LevelNo = 1;
-  game.LoadLevel();
-  for (auto _ : state) benchmark::DoNotOptimize(game.TryMove(0, 1));  // a wall
+  Game game(host, host);
+  game.LoadLevel(1);
+  for (auto _ : state) benchmark::DoNotOptimize(game.TryMove(kRight));  // a wall
 }
 BENCHMARK(BM_TryMoveBlocked);
 
 void BM_LoadLevel(benchmark::State& state) {
   NullHost host;
-  Game game(host);
+  Game game(host, host);
   for (auto _ : state) {
-    game.State().LevelNo = 1;
-    game.LoadLevel();
+    game.LoadLevel(1);
     benchmark::ClobberMemory();
   }
 }
@@ -53,9 +50,8 @@ void BM_Replay10000Keys(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i) keys += choices[rng() % (sizeof choices - 1)];
   for (auto _ : state) {
     ReplayHost host;
-    Game game(host);
-    game.State().LevelNo = 1;
-    game.LoadLevel();
+    Game game(host, host);
+    game.LoadLevel(1);
     ReplayKeys(game, host, keys);
     benchmark::DoNotOptimize(game.State().MoveCount);
   }

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <cstring>
 
+#include "environment/app_dir.h"
+#include "environment/settings.h"
 #include "ui/form_main.h"
 
 namespace {
@@ -35,7 +37,9 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   QDir::setCurrent(dir.path());
   if (argc > 1 && std::strcmp(argv[1], "game") == 0) {
-    cratory::TFormMain form(std::make_unique<SilentSound>());
+    SilentSound sound;
+    cratory::Settings settings(cratory::CurrentAppDir());
+    cratory::TFormMain form(cratory::CurrentAppDir(), settings, sound);
     form.bkground->installEventFilter(&quit);
     form.show();
     return app.exec();

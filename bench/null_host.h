@@ -2,21 +2,21 @@
 
 #include <string>
 
-#include "engine/game_host.h"
+#include "engine/ports.h"
 
 namespace cratory {
 
 // A host that does nothing, so a benchmark times the rules alone.
-class NullHost final : public GameHost {
+class NullHost final : public GameView, public BestCountStore {
  public:
   void PlayCue(Cue) override {}
   void ShowLevelText(const std::string&) override {}
   void ShowMoveText(const std::string&) override {}
   void SetUndoEnabled(bool) override {}
-  void DrawBoard() override {}
+  void DrawBoard(const Board&) override {}
   void ShowMessage(const std::string&) override {}
-  std::int32_t ReadBestCount(const std::string&) override { return 0; }
-  void WriteBestCount(const std::string&, std::int32_t) override {}
+  std::int32_t ReadBestCount(std::int32_t) override { return 0; }
+  void WriteBestCount(std::int32_t, std::int32_t) override {}
 };
 
 }  // namespace cratory

@@ -10,6 +10,8 @@
 
 #include "bench/null_host.h"
 #include "engine/game.h"
+#include "environment/app_dir.h"
+#include "environment/settings.h"
 #include "ui/form_main.h"
 #include "ui/sprites.h"
 
@@ -23,9 +25,8 @@ class SilentSound final : public SoundOutput {
 
 Board Level1Board() {
   NullHost host;
-  Game game(host);
-  game.State().LevelNo = 1;
-  game.LoadLevel();
+  Game game(host, host);
+  game.LoadLevel(1);
   return game.State().board;
 }
 
@@ -67,7 +68,9 @@ BENCHMARK(BM_DrawBoardPainterMismatchedFormat);
 void BM_KeyPressToRedraw(benchmark::State& state) {
   QTemporaryDir dir;
   QDir::setCurrent(dir.path());
-  TFormMain form(std::make_unique<SilentSound>());
+  SilentSound sound;
+  Settings settings(CurrentAppDir());
+  TFormMain form(CurrentAppDir(), settings, sound);
   form.show();
   QApplication::processEvents();
   bool up = true;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/direction.h"
+
 namespace cratory {
 
 // A square of the board. Level records, the board and the drawing all share
@@ -21,6 +23,9 @@ inline constexpr CellCode kKeeperOnTargetLast = 68;
 // The keeper as levels start: on floor, facing down, frame 1.
 inline constexpr CellCode kKeeperStart = 57;
 inline constexpr CellCode kKeeperStartFrame2 = 58;
+// The same keeper on a target: where an undo puts it back onto a target, and
+// what the notation's '+' reads as.
+inline constexpr CellCode kKeeperStartOnTarget = 67;
 
 inline constexpr bool IsKeeperOnFloor(CellCode c) {
   return c >= kKeeperOnFloorFirst && c <= kKeeperOnFloorLast;
@@ -32,10 +37,10 @@ inline constexpr bool IsKeeper(CellCode c) {
   return IsKeeperOnFloor(c) || IsKeeperOnTarget(c);
 }
 
-// The code of a keeper that has just moved by (dRow, dCol): always frame 1,
-// facing the way of the move.
-inline constexpr CellCode KeeperCode(int dRow, int dCol, bool onTarget) {
-  return (onTarget ? 64 : 54) + 3 * dRow + dCol;
+// The code of a keeper that has just moved: always frame 1, facing the way
+// of the move.
+inline constexpr CellCode KeeperCode(const Direction& d, bool onTarget) {
+  return (onTarget ? 64 : 54) + 3 * d.dRow + d.dCol;
 }
 
 }  // namespace cratory

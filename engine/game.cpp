@@ -39,10 +39,10 @@ void ClearKeeper(Board& board, int row, int col) {
   }
 }
 
-void Game::LoadLevel() {
+void Game::LoadLevel(std::int32_t levelNo) {
   GameState& s = state_;
   s.MoveCount = 0;
-  s.LevelNo = std::clamp<std::int32_t>(s.LevelNo, 1, kLevelCount);
+  s.LevelNo = std::clamp<std::int32_t>(levelNo, 1, kLevelCount);
   s.BoxesLeft = 0;
 
   const std::string name = BoxName(s.LevelNo);
@@ -56,8 +56,8 @@ void Game::LoadLevel() {
                      " bytes long instead of " + std::to_string(kRecordSize));
   }
 
-  host_.ShowLevelText(LevelText(s.LevelNo));
-  host_.ShowMoveText(MoveText(s.MoveCount));
+  view_.ShowLevelText(LevelText(s.LevelNo));
+  view_.ShowMoveText(MoveText(s.MoveCount));
 
   for (int row = 1; row <= kRows; ++row) {
     for (int col = 1; col <= kCols; ++col) {
@@ -72,25 +72,25 @@ void Game::LoadLevel() {
   }
 }
 
-MoveOutcome Game::TryMove(int dRow, int dCol) {
+MoveOutcome Game::TryMove(const Direction& d) {
   GameState& s = state_;
   Board& b = s.board;
-  const int tRow = s.PlayerRow + dRow;
-  const int tCol = s.PlayerCol + dCol;
+  const int tRow = s.PlayerRow + d.dRow;
+  const int tCol = s.PlayerCol + d.dCol;
   const CellCode t = b.At(tRow, tCol);
 
   MoveOutcome outcome;
   if (t == kFloor || t == kTarget) {
     outcome = MoveOutcome::Walked;
-    b.Set(tRow, tCol, KeeperCode(dRow, dCol, t == kTarget));
+    b.Set(tRow, tCol, KeeperCode(d, t == kTarget));
   } else if (t == kBoxOnFloor || t == kBoxOnTarget) {
-    const int bRow = tRow + dRow;
-    const int bCol = tCol + dCol;
+    const int bRow = tRow + d.dRow;
+    const int bCol = tCol + d.dCol;
     const CellCode beyond = b.At(bRow, bCol);
     if (beyond != kFloor && beyond != kTarget) return MoveOutcome::Blocked;
     outcome = MoveOutcome::Pushed;
     b.Set(bRow, bCol, beyond == kTarget ? kBoxOnTarget : kBoxOnFloor);
-    b.Set(tRow, tCol, KeeperCode(dRow, dCol, t == kBoxOnTarget));
+    b.Set(tRow, tCol, KeeperCode(d, t == kBoxOnTarget));
     if (t == kBoxOnFloor && beyond == kTarget) --s.BoxesLeft;
     if (t == kBoxOnTarget && beyond == kFloor) ++s.BoxesLeft;
   } else {
@@ -108,32 +108,15 @@ MoveOutcome Game::TryMove(int dRow, int dCol) {
 }
 
 void Game::PlayCue(Cue cue) {
-  if (state_.SoundOn) host_.PlayCue(cue);
+  if (state_.SoundOn) view_.PlayCue(cue);
 }
 
-void Game::KeyDown(Key key) {
-  int dRow = 0;
-  int dCol = 0;
-  switch (key) {
-    case Key::Left:
-      dCol = -1;
-      break;
-    case Key::Up:
-      dRow = -1;
-      break;
-    case Key::Right:
-      dCol = 1;
-      break;
-    case Key::Down:
-      dRow = 1;
-      break;
-    case Key::Other:
-      PlayCue(Cue::NoMove);
-      return;
+void Game::KeyDown(std::optional<Direction> arrow) {
+  if (!arrow) {
+    PlayCue(Cue::NoMove);
+    return;
   }
-
-  const MoveOutcome outcome = TryMove(dRow, dCol);
-  switch (outcome) {
+  switch (TryMove(*arrow)) {
     case MoveOutcome::Walked:
       PlayCue(Cue::Move);
       break;
@@ -145,9 +128,9 @@ void Game::KeyDown(Key key) {
       return;
   }
 
-  host_.SetUndoEnabled(state_.PrevRow != 0);
-  host_.ShowMoveText(MoveText(state_.MoveCount));
-  host_.DrawBoard();
+  view_.SetUndoEnabled(state_.PrevRow != 0);
+  view_.ShowMoveText(MoveText(state_.MoveCount));
+  view_.DrawBoard(state_.board);
   if (state_.BoxesLeft == 0) CompleteLevel();
 }
 
@@ -155,17 +138,33 @@ void Game::Undo() {
   GameState& s = state_;
   // The button is off without a record; an undo then would read square (0, 0).
   if (s.PrevRow == 0) return;
-  Board& b = s.board;
 
   PlayCue(Cue::BackBox);
   --s.MoveCount;
-  host_.ShowMoveText(MoveText(s.MoveCount));
+  view_.ShowMoveText(MoveText(s.MoveCount));
 
+  PutKeeperBack();
+  if (s.LastMovePushed) TakeBackPush();
+
+  s.PlayerRow = s.PrevRow;
+  s.PlayerCol = s.PrevCol;
+  s.PrevRow = 0;
+  s.PrevCol = 0;
+  s.BoxesLeft = s.board.Count(kBoxOnFloor);
+  view_.DrawBoard(s.board);
+  view_.SetUndoEnabled(false);
+}
+
+// The keeper reappears where it came from, facing down, and the square it
+// stands on now gets back what it held: the pushed box, or nothing.
+void Game::PutKeeperBack() {
+  GameState& s = state_;
+  Board& b = s.board;
   const CellCode left = b.At(s.PrevRow, s.PrevCol);
   if (left == kFloor) {
     b.Set(s.PrevRow, s.PrevCol, kKeeperStart);
   } else if (left == kTarget) {
-    b.Set(s.PrevRow, s.PrevCol, kKeeperStart + 10);
+    b.Set(s.PrevRow, s.PrevCol, kKeeperStartOnTarget);
   }
 
   const CellCode here = b.At(s.PlayerRow, s.PlayerCol);
@@ -174,85 +173,69 @@ void Game::Undo() {
   } else if (IsKeeperOnTarget(here)) {
     b.Set(s.PlayerRow, s.PlayerCol, s.LastMovePushed ? kBoxOnTarget : kTarget);
   }
+}
 
-  if (s.LastMovePushed) {
-    // The direction of the move is found from where the keeper came from.
-    int boxRow = 0;
-    int boxCol = 0;
-    if (s.PlayerRow == s.PrevRow && s.PlayerCol == s.PrevCol + 1) {
-      boxRow = s.PlayerRow, boxCol = s.PlayerCol + 1;
-    } else if (s.PlayerRow == s.PrevRow && s.PlayerCol == s.PrevCol - 1) {
-      boxRow = s.PlayerRow, boxCol = s.PlayerCol - 1;
-    } else if (s.PlayerRow == s.PrevRow + 1 && s.PlayerCol == s.PrevCol) {
-      boxRow = s.PlayerRow + 1, boxCol = s.PlayerCol;
-    } else if (s.PlayerRow == s.PrevRow - 1 && s.PlayerCol == s.PrevCol) {
-      boxRow = s.PlayerRow - 1, boxCol = s.PlayerCol;
-    }
-    const CellCode box = b.At(boxRow, boxCol);
-    if (box == kBoxOnFloor) {
-      b.Set(boxRow, boxCol, kFloor);
-    } else if (box == kBoxOnTarget) {
-      b.Set(boxRow, boxCol, kTarget);
-    }
+// The pushed box went on one square the way the keeper came, so it stands
+// at the keeper's square plus the keeper's step; that square is emptied.
+void Game::TakeBackPush() {
+  GameState& s = state_;
+  Board& b = s.board;
+  const int boxRow = s.PlayerRow + (s.PlayerRow - s.PrevRow);
+  const int boxCol = s.PlayerCol + (s.PlayerCol - s.PrevCol);
+  const CellCode box = b.At(boxRow, boxCol);
+  if (box == kBoxOnFloor) {
+    b.Set(boxRow, boxCol, kFloor);
+  } else if (box == kBoxOnTarget) {
+    b.Set(boxRow, boxCol, kTarget);
   }
-
-  s.PlayerRow = s.PrevRow;
-  s.PlayerCol = s.PrevCol;
-  s.PrevRow = 0;
-  s.PrevCol = 0;
-  s.BoxesLeft = b.Count(kBoxOnFloor);
-  host_.DrawBoard();
-  host_.SetUndoEnabled(false);
 }
 
 void Game::CompleteLevel() {
   GameState& s = state_;
   PlayCue(Cue::Over);
-  const std::string key = BoxName(s.LevelNo);
-  const std::int32_t best = host_.ReadBestCount(key);
+  const std::int32_t best = bestCounts_.ReadBestCount(s.LevelNo);
   Outcome outcome;
   if (best > s.MoveCount || best == 0) {
     outcome = Outcome::Record;
-    host_.WriteBestCount(key, s.MoveCount);
+    bestCounts_.WriteBestCount(s.LevelNo, s.MoveCount);
   } else if (best == s.MoveCount) {
     outcome = Outcome::Equal;
   } else {
     outcome = Outcome::ShortOfRecord;
   }
-  host_.ShowMessage(ResultMessage(best, s.MoveCount, outcome));
+  view_.ShowMessage(ResultMessage(best, s.MoveCount, outcome));
 
   s.MoveCount = 0;
-  host_.ShowMoveText(MoveText(s.MoveCount));
+  view_.ShowMoveText(MoveText(s.MoveCount));
   // After the last level this is 101, which the load pulls back to 100.
-  ++s.LevelNo;
-  ClearUndoRecord();
-  s.PlayerRow = 0;
-  s.PlayerCol = 0;
-  LoadLevel();
-  host_.DrawBoard();
+  ReloadFromStart(s.LevelNo + 1);
 }
 
 void Game::ClearUndoRecord() {
   state_.PrevRow = 0;
   state_.PrevCol = 0;
-  host_.SetUndoEnabled(false);
+  view_.SetUndoEnabled(false);
+}
+
+// The undo record emptied, the level loaded afresh and drawn.
+void Game::ReloadFromStart(std::int32_t levelNo) {
+  ClearUndoRecord();
+  state_.PlayerRow = 0;
+  state_.PlayerCol = 0;
+  LoadLevel(levelNo);
+  view_.DrawBoard(state_.board);
 }
 
 void Game::Restart() {
-  GameState& s = state_;
   PlayCue(Cue::Retry);
-  s.MoveCount = 0;
-  host_.ShowMoveText(MoveText(s.MoveCount));
-  ClearUndoRecord();
-  s.PlayerRow = 0;
-  s.PlayerCol = 0;
-  LoadLevel();
-  host_.DrawBoard();
+  state_.MoveCount = 0;
+  view_.ShowMoveText(MoveText(state_.MoveCount));
+  ReloadFromStart(state_.LevelNo);
 }
 
 void Game::ClearBoard() {
   state_.board.Fill(kOutside);
-  host_.DrawBoard();
+  view_.DrawBoard(state_.board);
 }
 
 void Game::Start(std::int32_t levelNo, bool soundOn) {
@@ -261,12 +244,11 @@ void Game::Start(std::int32_t levelNo, bool soundOn) {
   s.PrevCol = 0;
   s.PlayerRow = 0;
   s.PlayerCol = 0;
-  s.LevelNo = levelNo;
   s.SoundOn = soundOn;
-  LoadLevel();
-  host_.DrawBoard();
-  host_.ShowLevelText(LevelText(s.LevelNo));
-  host_.ShowMoveText(MoveText(s.MoveCount));
+  LoadLevel(levelNo);
+  view_.DrawBoard(s.board);
+  view_.ShowLevelText(LevelText(s.LevelNo));
+  view_.ShowMoveText(MoveText(s.MoveCount));
 }
 
 void Game::ChooseLevel(std::int32_t levelNo) {

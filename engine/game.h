@@ -1,24 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "engine/game_host.h"
+#include "engine/direction.h"
 #include "engine/game_state.h"
 #include "engine/level_store.h"
+#include "engine/ports.h"
 
 namespace cratory {
 
 enum class MoveOutcome { Blocked, Walked, Pushed };
 
-// The keys the game tells apart; the window maps its own key codes onto these.
-enum class Key { Left, Up, Right, Down, Other };
+// What KeyDown is given for any key but the four arrows.
+inline constexpr std::optional<Direction> kOtherKey = std::nullopt;
 
 // The game in progress and every rule of play. Each public operation is one
-// player event and runs its effects on the host in the order the player sees
+// player event and runs its effects on the view in the order the player sees
 // them. Errors (a missing record, a refused write) are thrown and end the event.
 class Game {
  public:
-  Game(GameHost& host, const LevelStore& store = BuiltinLevels()) : host_(host), store_(store) {}
+  Game(GameView& view, BestCountStore& bestCounts, const LevelStore& store = BuiltinLevels())
+      : view_(view), bestCounts_(bestCounts), store_(store) {}
 
   GameState& State() { return state_; }
   const GameState& State() const { return state_; }
@@ -29,15 +32,18 @@ class Game {
   // the level loaded and drawn. No cue plays.
   void Start(std::int32_t levelNo, bool soundOn);
 
-  // Makes level LevelNo (clamped into 1..100) the game in progress. Does not
+  // Makes level levelNo (clamped into 1..100) the game in progress. Does not
   // draw and does not touch the undo record.
-  void LoadLevel();
+  void LoadLevel(std::int32_t levelNo);
+
+  // The sound switch.
+  void SetSoundOn(bool on) { state_.SoundOn = on; }
 
   // The rule step alone: changes the state, raises no effect.
-  MoveOutcome TryMove(int dRow, int dCol);
+  MoveOutcome TryMove(const Direction& d);
 
-  // A key press on the main window.
-  void KeyDown(Key key);
+  // A key press on the main window: an arrow key's direction, or kOtherKey.
+  void KeyDown(std::optional<Direction> arrow);
 
   // The undo button. Ignored without an undo record, when the button is off.
   void Undo();
@@ -56,8 +62,12 @@ class Game {
 
  private:
   void ClearUndoRecord();
+  void ReloadFromStart(std::int32_t levelNo);
+  void PutKeeperBack();
+  void TakeBackPush();
 
-  GameHost& host_;
+  GameView& view_;
+  BestCountStore& bestCounts_;
   const LevelStore& store_;
   GameState state_;
 };

@@ -43,7 +43,7 @@ std::optional<CellCode> CharCell(char c) {
     case '@':
       return kKeeperStart;
     case '+':
-      return kKeeperStart + 10;
+      return kKeeperStartOnTarget;
     default:
       return std::nullopt;
   }

@@ -29,25 +29,24 @@ std::vector<std::uint8_t> RecordFrom(const std::string& rows) {
 // Level 1 as built in, loaded, with the sound on.
 struct Level1 : ::testing::Test {
   void SetUp() override {
-    game.State().SoundOn = true;
-    game.State().LevelNo = 1;
-    game.LoadLevel();
+    game.SetSoundOn(true);
+    game.LoadLevel(1);
     host.log.clear();
   }
   RecordingHost host;
-  Game game{host};
+  Game game{host, host};
   GameState& s = game.State();
 };
 
 TEST(CellCodes, KeeperCodeAndClearKeeper) {
-  EXPECT_EQ(KeeperCode(-1, 0, false), 51);
-  EXPECT_EQ(KeeperCode(0, -1, false), 53);
-  EXPECT_EQ(KeeperCode(0, 1, false), 55);
-  EXPECT_EQ(KeeperCode(1, 0, false), 57);
-  EXPECT_EQ(KeeperCode(-1, 0, true), 61);
-  EXPECT_EQ(KeeperCode(0, -1, true), 63);
-  EXPECT_EQ(KeeperCode(0, 1, true), 65);
-  EXPECT_EQ(KeeperCode(1, 0, true), 67);
+  EXPECT_EQ(KeeperCode(kUp, false), 51);
+  EXPECT_EQ(KeeperCode(kLeft, false), 53);
+  EXPECT_EQ(KeeperCode(kRight, false), 55);
+  EXPECT_EQ(KeeperCode(kDown, false), 57);
+  EXPECT_EQ(KeeperCode(kUp, true), 61);
+  EXPECT_EQ(KeeperCode(kLeft, true), 63);
+  EXPECT_EQ(KeeperCode(kRight, true), 65);
+  EXPECT_EQ(KeeperCode(kDown, true), 67);
 
   const std::vector<std::pair<CellCode, CellCode>> cases = {
       {51, 2}, {58, 2}, {61, 4}, {68, 4}, {3, 3}, {7, 7}, {50, 50}, {59, 59}, {60, 60}, {69, 69}};
@@ -77,10 +76,9 @@ TEST(Texts, StatusAndResultTexts) {
 
 TEST(LoadLevel, Level1PlacesKeeperCountsBoxesAndShowsTexts) {
   RecordingHost host;
-  Game game(host);
-  game.State().LevelNo = 1;
+  Game game(host, host);
   game.State().MoveCount = 9;
-  game.LoadLevel();
+  game.LoadLevel(1);
   const GameState& s = game.State();
   EXPECT_EQ(s.PlayerRow, 8);
   EXPECT_EQ(s.PlayerCol, 9);
@@ -104,9 +102,8 @@ TEST(LoadLevel, ClampsTheNumberIntoRange) {
                                                   {INT32_MIN, 1}, {INT32_MAX, 100}};
   for (const auto& [asked, loaded] : cases) {
     RecordingHost host;
-    Game game(host, store);
-    game.State().LevelNo = asked;
-    game.LoadLevel();
+    Game game(host, host, store);
+    game.LoadLevel(asked);
     EXPECT_EQ(game.State().LevelNo, loaded) << asked;
     EXPECT_EQ(host.levelText, LevelText(loaded));
   }
@@ -120,9 +117,8 @@ TEST(LoadLevel, BoxesOnTargetsDoNotCountAndTheLastKeeperWins) {
       "__############__\n________________\n________________\n________________\n"
       "________________\n________________");
   RecordingHost host;
-  Game game(host, store);
-  game.State().LevelNo = 1;
-  game.LoadLevel();
+  Game game(host, host, store);
+  game.LoadLevel(1);
   EXPECT_EQ(game.State().BoxesLeft, 1);
   EXPECT_EQ(game.State().PlayerRow, 8);
   EXPECT_EQ(game.State().PlayerCol, 5);
@@ -130,10 +126,9 @@ TEST(LoadLevel, BoxesOnTargetsDoNotCountAndTheLastKeeperWins) {
 
 TEST(LoadLevel, OverwritesEveryCell) {
   RecordingHost host;
-  Game game(host);
+  Game game(host, host);
   game.State().board.Fill(99);
-  game.State().LevelNo = 1;
-  game.LoadLevel();
+  game.LoadLevel(1);
   EXPECT_EQ(game.State().board.Count(99), 0);
   EXPECT_EQ(game.State().board.Count(kOutside), 224 - 40);  // level 1 has 40 inner cells
 }
@@ -148,14 +143,13 @@ TEST(LoadLevel, MissingOrMalformedRecordFailsAndLeavesBoardAndTexts) {
   for (const Case& c : {Case{7, "Resource box7 not found"},
                         Case{3, "Level record box3 is 895 bytes long instead of 896"}}) {
     RecordingHost host;
-    Game game(host, store);
+    Game game(host, host, store);
     GameState& s = game.State();
     s.board.Fill(kFloor);
-    s.LevelNo = c.level;
     s.MoveCount = 5;
     s.BoxesLeft = 2;
     try {
-      game.LoadLevel();
+      game.LoadLevel(c.level);
       FAIL() << "no error for level " << c.level;
     } catch (const LevelError& e) {
       EXPECT_EQ(e.what(), c.error);
@@ -202,7 +196,7 @@ TEST(TryMove, OutcomeTable) {
     SCOPED_TRACE(::testing::Message() << "T=" << c.t << " B=" << c.beyond);
     for (bool keeperOnTarget : {false, true}) {
       RecordingHost host;
-      Game game(host);
+      Game game(host, host);
       GameState& s = game.State();
       s.SoundOn = true;
       s.board.Fill(kFloor);
@@ -218,7 +212,7 @@ TEST(TryMove, OutcomeTable) {
       s.PrevCol = 7;
       const GameState before = s;
 
-      game.KeyDown(Key::Right);
+      game.KeyDown(kRight);
       EXPECT_EQ(host.log.front(), std::string("cue ") + c.cue);
       if (c.outcome == MoveOutcome::Blocked) {
         EXPECT_EQ(host.log.size(), 1u);
@@ -243,24 +237,24 @@ TEST(TryMove, OutcomeTable) {
 
 TEST(TryMove, CellsBeyondTheEdgeAreWalls) {
   RecordingHost host;
-  Game game(host);
+  Game game(host, host);
   GameState& s = game.State();
   s.board.Fill(kFloor);
   s.board.Set(1, 2, kBoxOnFloor);
   s.board.Set(1, 1, 57);
   s.PlayerRow = 1;
   s.PlayerCol = 1;
-  EXPECT_EQ(game.TryMove(-1, 0), MoveOutcome::Blocked);
-  EXPECT_EQ(game.TryMove(0, -1), MoveOutcome::Blocked);
+  EXPECT_EQ(game.TryMove(kUp), MoveOutcome::Blocked);
+  EXPECT_EQ(game.TryMove(kLeft), MoveOutcome::Blocked);
   s.board.Set(1, 15, 57);
   s.board.Set(1, 16, kBoxOnFloor);
   s.PlayerCol = 15;
-  EXPECT_EQ(game.TryMove(0, 1), MoveOutcome::Blocked);  // the box would leave the board
+  EXPECT_EQ(game.TryMove(kRight), MoveOutcome::Blocked);  // the box would leave the board
 }
 
 TEST_F(Level1, FourDirectionsFromTheStart) {
   // Up: a walk.
-  game.KeyDown(Key::Up);
+  game.KeyDown(kUp);
   EXPECT_EQ(s.board.At(7, 9), 51);
   EXPECT_EQ(s.board.At(8, 9), kFloor);
   EXPECT_EQ(s.PrevRow, 8);
@@ -272,9 +266,8 @@ TEST_F(Level1, FourDirectionsFromTheStart) {
   EXPECT_EQ(host.log, (Log{"cue move", "undo on", "moves 你的移动步数为1", "draw"}));
 
   // Left, from the start: a push onto floor.
-  s.LevelNo = 1;
-  game.LoadLevel();
-  game.KeyDown(Key::Left);
+  game.LoadLevel(1);
+  game.KeyDown(kLeft);
   EXPECT_EQ(s.board.At(8, 7), kBoxOnFloor);
   EXPECT_EQ(s.board.At(8, 8), 53);
   EXPECT_EQ(s.board.At(8, 9), kFloor);
@@ -282,19 +275,19 @@ TEST_F(Level1, FourDirectionsFromTheStart) {
   EXPECT_TRUE(s.LastMovePushed);
 
   // Down, from the start: a push onto a target.
-  game.LoadLevel();
+  game.LoadLevel(1);
   host.log.clear();
-  game.KeyDown(Key::Down);
+  game.KeyDown(kDown);
   EXPECT_EQ(s.board.At(10, 9), kBoxOnTarget);
   EXPECT_EQ(s.board.At(9, 9), 57);
   EXPECT_EQ(s.BoxesLeft, 3);
   EXPECT_EQ(host.log.front(), "cue pushbox");
 
   // Right, from the start: a wall.
-  game.LoadLevel();
+  game.LoadLevel(1);
   host.log.clear();
   host.undoEnabled = false;
-  game.KeyDown(Key::Right);
+  game.KeyDown(kRight);
   EXPECT_EQ(host.log, (Log{"cue nomove"}));
   EXPECT_EQ(s.MoveCount, 0);
   EXPECT_FALSE(host.undoEnabled);
@@ -302,15 +295,15 @@ TEST_F(Level1, FourDirectionsFromTheStart) {
 
 TEST_F(Level1, OtherKeysOnlySoundAndSilenceWhenOff) {
   const GameState before = s;
-  game.KeyDown(Key::Other);
+  game.KeyDown(kOtherKey);
   EXPECT_EQ(host.log, (Log{"cue nomove"}));
   EXPECT_EQ(s.board, before.board);
 
-  s.SoundOn = false;
+  game.SetSoundOn(false);
   host.log.clear();
-  game.KeyDown(Key::Other);
-  game.KeyDown(Key::Right);
-  game.KeyDown(Key::Up);
+  game.KeyDown(kOtherKey);
+  game.KeyDown(kRight);
+  game.KeyDown(kUp);
   game.Undo();
   game.Restart();
   EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
@@ -320,7 +313,7 @@ TEST_F(Level1, OtherKeysOnlySoundAndSilenceWhenOff) {
 
 TEST(TryMove, KeeperOnATargetLeavesItBehind) {
   RecordingHost host;
-  Game game(host);
+  Game game(host, host);
   GameState& s = game.State();
   s.board.Fill(kFloor);
   s.board.Set(13, 13, kBoxOnFloor);  // a loose box elsewhere keeps the level unsolved
@@ -329,9 +322,9 @@ TEST(TryMove, KeeperOnATargetLeavesItBehind) {
   s.board.Set(5, 6, kTarget);
   s.PlayerRow = 5;
   s.PlayerCol = 5;
-  game.KeyDown(Key::Right);
+  game.KeyDown(kRight);
   EXPECT_EQ(s.board.At(5, 6), 65);
-  game.KeyDown(Key::Up);
+  game.KeyDown(kUp);
   EXPECT_EQ(s.board.At(4, 6), 51);
   EXPECT_EQ(s.board.At(5, 6), kTarget);
 }
@@ -340,17 +333,16 @@ TEST(TryMove, KeeperOnATargetLeavesItBehind) {
 
 TEST_F(Level1, UndoTakesBackWalksAndPushes) {
   struct Case {
-    Key key;
+    std::optional<Direction> key;
     std::vector<std::pair<std::pair<int, int>, CellCode>> after;
   };
   const std::vector<Case> cases = {
-      {Key::Up, {{{7, 9}, kFloor}, {{8, 9}, 57}}},
-      {Key::Left, {{{8, 9}, 57}, {{8, 8}, kBoxOnFloor}, {{8, 7}, kFloor}}},
-      {Key::Down, {{{8, 9}, 57}, {{9, 9}, kBoxOnFloor}, {{10, 9}, kTarget}}},
+      {kUp, {{{7, 9}, kFloor}, {{8, 9}, 57}}},
+      {kLeft, {{{8, 9}, 57}, {{8, 8}, kBoxOnFloor}, {{8, 7}, kFloor}}},
+      {kDown, {{{8, 9}, 57}, {{9, 9}, kBoxOnFloor}, {{10, 9}, kTarget}}},
   };
   for (const Case& c : cases) {
-    s.LevelNo = 1;
-    game.LoadLevel();
+    game.LoadLevel(1);
     const Board start = s.board;
     game.KeyDown(c.key);
     host.log.clear();
@@ -370,8 +362,8 @@ TEST_F(Level1, UndoTakesBackWalksAndPushes) {
 }
 
 TEST_F(Level1, UndoFacesDownAndNeedsARecord) {
-  game.KeyDown(Key::Up);
-  game.KeyDown(Key::Left);  // refused: the keeper keeps facing up
+  game.KeyDown(kUp);
+  game.KeyDown(kLeft);  // refused: the keeper keeps facing up
   EXPECT_EQ(s.board.At(7, 9), 51);
   game.Undo();
   EXPECT_EQ(s.board.At(8, 9), 57);
@@ -381,9 +373,9 @@ TEST_F(Level1, UndoFacesDownAndNeedsARecord) {
   EXPECT_EQ(s.MoveCount, 0);
 
   // Move, undo, move, undo ends where it began.
-  game.KeyDown(Key::Up);
+  game.KeyDown(kUp);
   game.Undo();
-  game.KeyDown(Key::Left);
+  game.KeyDown(kLeft);
   game.Undo();
   EXPECT_EQ(s.MoveCount, 0);
   EXPECT_EQ(s.BoxesLeft, 4);
@@ -391,7 +383,7 @@ TEST_F(Level1, UndoFacesDownAndNeedsARecord) {
 
 TEST(Undo, PushOffATargetAndWalkOffATarget) {
   RecordingHost host;
-  Game game(host);
+  Game game(host, host);
   GameState& s = game.State();
   s.board.Fill(kFloor);
   s.board.Set(13, 13, kBoxOnFloor);  // a loose box elsewhere keeps the level unsolved
@@ -402,14 +394,14 @@ TEST(Undo, PushOffATargetAndWalkOffATarget) {
   s.PlayerRow = 5;
   s.PlayerCol = 5;
   const Board start = s.board;
-  game.KeyDown(Key::Right);  // box from one target to the other, keeper onto a target
+  game.KeyDown(kRight);  // box from one target to the other, keeper onto a target
   EXPECT_EQ(s.board.At(5, 6), 65);
   game.Undo();
   EXPECT_EQ(s.board, start);
 
   s.board.Set(5, 5, 67);  // keeper facing down on a target
   s.board.Set(5, 6, kFloor);
-  game.KeyDown(Key::Right);
+  game.KeyDown(kRight);
   EXPECT_EQ(s.board.At(5, 5), kTarget);
   game.Undo();
   EXPECT_EQ(s.board.At(5, 5), 67);
@@ -426,7 +418,7 @@ void Play(Game& game, std::string_view keys) {
     if (c == '-') {
       game.Undo();
     } else {
-      game.KeyDown(KeyForLetter(c));
+      game.KeyDown(DirectionForLetter(c));
     }
   }
 }
@@ -440,14 +432,13 @@ struct Completion : ::testing::Test {
     store.records["BOX1"] = level1;
     store.records["BOX2"] = level1;
     store.records["BOX100"] = level1;
-    s.SoundOn = true;
-    s.LevelNo = 1;
-    game.LoadLevel();
+    game.SetSoundOn(true);
+    game.LoadLevel(1);
     host.log.clear();
   }
   FakeStore store;
   RecordingHost host;
-  Game game{host, store};
+  Game game{host, host, store};
   GameState& s = game.State();
 };
 
@@ -486,14 +477,13 @@ TEST_F(Completion, BestCountOutcomes) {
   };
   for (const Case& c : cases) {
     host.best.clear();
-    if (c.stored) host.best["box1"] = *c.stored;
-    s.LevelNo = 1;
-    game.LoadLevel();
+    if (c.stored) host.best[1] = *c.stored;
+    game.LoadLevel(1);
     host.messages.clear();
     host.log.clear();
     Play(game, c.keys);
     EXPECT_EQ(host.messages, (Log{c.message})) << c.keys;
-    EXPECT_EQ(host.best["box1"], c.storedAfter);
+    EXPECT_EQ(host.best[1], c.storedAfter);
     const bool wrote = std::find(host.log.begin(), host.log.end(),
                                  "write box1=" + std::to_string(c.storedAfter)) != host.log.end();
     EXPECT_EQ(wrote, !c.stored || *c.stored != c.storedAfter);
@@ -503,7 +493,7 @@ TEST_F(Completion, BestCountOutcomes) {
 TEST_F(Completion, RefusedWriteLeavesTheSolvedLevel) {
   Play(game, "DuLLrUUdr");
   host.failWrites = true;
-  EXPECT_THROW(game.KeyDown(Key::Right), std::runtime_error);
+  EXPECT_THROW(game.KeyDown(kRight), std::runtime_error);
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(s.LevelNo, 1);
   EXPECT_EQ(s.MoveCount, 10);
@@ -514,14 +504,13 @@ TEST_F(Completion, RefusedWriteLeavesTheSolvedLevel) {
   game.Undo();
   EXPECT_EQ(s.BoxesLeft, 1);
   host.failWrites = false;
-  game.KeyDown(Key::Right);
+  game.KeyDown(kRight);
   EXPECT_EQ(s.LevelNo, 2);
-  EXPECT_EQ(host.best["box1"], 10);
+  EXPECT_EQ(host.best[1], 10);
 }
 
 TEST_F(Completion, LastLevelIsPlayedAgain) {
-  s.LevelNo = 100;
-  game.LoadLevel();
+  game.LoadLevel(100);
   Play(game, kSolution);
   EXPECT_EQ(s.LevelNo, 100);
   EXPECT_EQ(host.levelText, "当前是第100关");
@@ -530,7 +519,7 @@ TEST_F(Completion, LastLevelIsPlayedAgain) {
 // ---- Commands ----
 
 TEST_F(Level1, RestartAndChooseLevel) {
-  game.KeyDown(Key::Down);
+  game.KeyDown(kDown);
   host.log.clear();
   game.Restart();
   EXPECT_EQ(host.log, (Log{"cue retry", "moves 你的移动步数为0", "undo off", "level 当前是第1关",
@@ -538,7 +527,7 @@ TEST_F(Level1, RestartAndChooseLevel) {
   EXPECT_EQ(s.BoxesLeft, 4);
   EXPECT_EQ(s.board.At(9, 9), kBoxOnFloor);
 
-  game.KeyDown(Key::Up);
+  game.KeyDown(kUp);
   host.log.clear();
   game.ChooseLevel(1);  // the level in play: nothing at all
   EXPECT_TRUE(host.log.empty());
@@ -547,7 +536,7 @@ TEST_F(Level1, RestartAndChooseLevel) {
 
 TEST(Start, ClearsDrawsLoadsAndShowsTextsWithoutACue) {
   RecordingHost host;
-  Game game(host);
+  Game game(host, host);
   game.ClearBoard();
   EXPECT_EQ(game.State().board.Count(kOutside), 224);
   game.Start(-3, true);

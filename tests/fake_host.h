@@ -10,8 +10,9 @@
 
 namespace cratory::testing {
 
-// Records every effect of the rules, in order, as one line each.
-class RecordingHost final : public GameHost {
+// Records every effect of the rules on the view and on the best counts, in
+// order, as one line each.
+class RecordingHost final : public GameView, public BestCountStore {
  public:
   void PlayCue(Cue cue) override { log.push_back(std::string("cue ") + CueName(cue)); }
   void ShowLevelText(const std::string& text) override {
@@ -26,20 +27,20 @@ class RecordingHost final : public GameHost {
     undoEnabled = enabled;
     log.push_back(enabled ? "undo on" : "undo off");
   }
-  void DrawBoard() override { log.push_back("draw"); }
+  void DrawBoard(const Board&) override { log.push_back("draw"); }
   void ShowMessage(const std::string& text) override {
     messages.push_back(text);
     log.push_back("message");
   }
-  std::int32_t ReadBestCount(const std::string& key) override {
-    log.push_back("read " + key);
-    const auto it = best.find(key);
+  std::int32_t ReadBestCount(std::int32_t levelNo) override {
+    log.push_back("read box" + std::to_string(levelNo));
+    const auto it = best.find(levelNo);
     return it == best.end() ? 0 : it->second;
   }
-  void WriteBestCount(const std::string& key, std::int32_t count) override {
-    log.push_back("write " + key + "=" + std::to_string(count));
+  void WriteBestCount(std::int32_t levelNo, std::int32_t count) override {
+    log.push_back("write box" + std::to_string(levelNo) + "=" + std::to_string(count));
     if (failWrites) throw std::runtime_error("Unable to write to /nowhere/Cratory.ini");
-    best[key] = count;
+    best[levelNo] = count;
   }
 
   std::vector<std::string> log;
@@ -48,7 +49,7 @@ class RecordingHost final : public GameHost {
   std::string moveText;
   bool undoEnabled = false;
   bool failWrites = false;
-  std::map<std::string, std::int32_t> best;
+  std::map<std::int32_t, std::int32_t> best;  // by level number
 };
 
 // A store that serves records given by the test, for shapes the built-in

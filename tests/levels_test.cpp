@@ -5,16 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/game.h"
 #include "engine/texts.h"
+#include "environment/whole_file.h"
 #include "tests/fake_host.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/level_check.h"
@@ -32,11 +31,10 @@ Grid BuiltinGrid(int n) {
 }
 
 std::map<int, levelgen::StoredSolution> StoredSolutions() {
-  std::ifstream in(CRATORY_SOLUTIONS, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::optional<std::string> text = ReadWholeFile(CRATORY_SOLUTIONS);
+  if (!text) throw std::runtime_error(std::string("cannot read ") + CRATORY_SOLUTIONS);
   std::string error;
-  const auto solutions = levelgen::ParseSolutions(text.str(), &error);
+  const auto solutions = levelgen::ParseSolutions(*text, &error);
   if (!solutions) throw std::runtime_error(error);
   return *solutions;
 }
@@ -57,18 +55,16 @@ TEST(BuiltinLevels, EveryStoredSolutionSolvesItsLevel) {
     ASSERT_TRUE(solutions.count(n)) << "no solution for level " << n;
     const std::string& keys = solutions.at(n).keys;
     testing::RecordingHost host;
-    Game game(host);
-    game.State().LevelNo = n;
-    game.LoadLevel();
+    Game game(host, host);
+    game.LoadLevel(n);
     ASSERT_GT(game.State().BoxesLeft, 0) << n;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const char c = keys[i];
-      const int dRow = c == 'u' || c == 'U' ? -1 : c == 'd' || c == 'D' ? 1 : 0;
-      const int dCol = c == 'l' || c == 'L' ? -1 : c == 'r' || c == 'R' ? 1 : 0;
-      ASSERT_NE(dRow == 0 && dCol == 0, true) << "level " << n << " letter " << i << " " << c;
+      const std::optional<Direction> d = DirectionForLetter(c);
+      ASSERT_TRUE(d) << "level " << n << " letter " << i << " " << c;
       const MoveOutcome wanted =
           std::isupper(static_cast<unsigned char>(c)) ? MoveOutcome::Pushed : MoveOutcome::Walked;
-      ASSERT_EQ(game.TryMove(dRow, dCol), wanted) << "level " << n << " letter " << i;
+      ASSERT_EQ(game.TryMove(*d), wanted) << "level " << n << " letter " << i;
       if (i + 1 < keys.size()) {
         ASSERT_GT(game.State().BoxesLeft, 0) << "level " << n << " solved early, letter " << i;
       }
@@ -84,11 +80,9 @@ TEST(BuiltinLevels, SolutionsPlayedAsKeysCompleteTheLevel) {
   for (const auto& [n, stored] : solutions) {
     const std::string& keys = stored.keys;
     testing::RecordingHost host;
-    Game game(host);
-    game.State().LevelNo = n;
-    game.LoadLevel();
-    const std::map<char, Key> keyOf = {
-        {'l', Key::Left}, {'u', Key::Up}, {'r', Key::Right}, {'d', Key::Down}};
+    Game game(host, host);
+    game.LoadLevel(n);
+    const std::map<char, Direction> keyOf = {{'l', kLeft}, {'u', kUp}, {'r', kRight}, {'d', kDown}};
     for (char c : keys) {
       game.KeyDown(keyOf.at(static_cast<char>(std::tolower(static_cast<unsigned char>(c)))));
     }

@@ -28,20 +28,19 @@ void ExpectInvariants(const GameState& s, const std::string& where) {
 // the board and the counters consistent.
 TEST(Property, RandomPlayKeepsInvariants) {
   std::mt19937 rng(20261215);
-  const Key keys[] = {Key::Left, Key::Up, Key::Right, Key::Down};
+  const Direction keys[] = {kLeft, kUp, kRight, kDown};
   for (int level = 1; level <= kLevelCount; ++level) {
     if (!BuiltinLevels().Find("BBK", "BOX" + std::to_string(level))) continue;
     testing::RecordingHost host;
-    Game game(host);
-    game.State().LevelNo = level;
-    game.LoadLevel();
+    Game game(host, host);
+    game.LoadLevel(level);
     for (int step = 0; step < 20000; ++step) {
       const unsigned pick = rng() % 11;
       try {
         if (pick == 10) {
           if (host.undoEnabled) game.Undo();
         } else if (pick == 9) {
-          game.KeyDown(Key::Other);
+          game.KeyDown(kOtherKey);
         } else {
           game.KeyDown(keys[pick % 4]);
         }

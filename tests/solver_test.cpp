@@ -14,6 +14,7 @@
 
 #include "engine/level_store.h"
 #include "engine/texts.h"
+#include "environment/whole_file.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
@@ -137,11 +138,10 @@ TEST(Solver, StopsAtItsBudget) {
 // The stored solutions of the first built-in levels are as short as the
 // solver proves possible.
 TEST(Solver, AgreesWithTheFirstBuiltinLevels) {
-  std::ifstream in(CRATORY_SOLUTIONS, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::optional<std::string> text = ReadWholeFile(CRATORY_SOLUTIONS);
+  ASSERT_TRUE(text);
   std::string error;
-  const auto stored = ParseSolutions(text.str(), &error);
+  const auto stored = ParseSolutions(*text, &error);
   ASSERT_TRUE(stored) << error;
   for (int n = 1; n <= 12; ++n) {
     const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));

@@ -12,11 +12,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cctype>
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "engine/level_store.h"
 #include "environment/app_dir.h"
+#include "environment/settings.h"
 #include "tools/replay_host.h"
 #include "ui/fonts.h"
 #include "ui/form_about.h"
@@ -105,20 +108,20 @@ QImage Square(const QImage& board, int row, int col) {
 // Keys as the level tool writes them, pressed on the window.
 void Keys(QWidget* w, const char* keys) {
   for (const char* k = keys; *k; ++k) {
-    switch (KeyForLetter(*k)) {
-      case Key::Left:
+    switch (std::tolower(static_cast<unsigned char>(*k))) {
+      case 'l':
         QTest::keyClick(w, Qt::Key_Left);
         break;
-      case Key::Up:
+      case 'u':
         QTest::keyClick(w, Qt::Key_Up);
         break;
-      case Key::Right:
+      case 'r':
         QTest::keyClick(w, Qt::Key_Right);
         break;
-      case Key::Down:
+      case 'd':
         QTest::keyClick(w, Qt::Key_Down);
         break;
-      case Key::Other:
+      default:
         QTest::keyClick(w, Qt::Key_A);
         break;
     }
@@ -137,10 +140,15 @@ class UiTest : public QObject {
  private:
   QTemporaryDir* dir_ = nullptr;
   QStringList cues_;
+  RecordingSound sound_{&cues_};
+  std::vector<std::unique_ptr<Settings>> settings_;  // one per window, kept to the end
   QString Ini() const { return dir_->filePath("Cratory.ini"); }
+  // Wired as the program's entry wires it, in the current directory.
   std::unique_ptr<TFormMain> NewForm() {
     cues_.clear();
-    auto form = std::make_unique<TFormMain>(std::make_unique<RecordingSound>(&cues_));
+    const std::string appDir = CurrentAppDir();
+    settings_.push_back(std::make_unique<Settings>(appDir));
+    auto form = std::make_unique<TFormMain>(appDir, *settings_.back(), sound_);
     form->show();
     return form;
   }
@@ -152,6 +160,7 @@ class UiTest : public QObject {
     QVERIFY(QDir::setCurrent(dir_->path()));
   }
   void cleanup() {
+    settings_.clear();
     QDir::setCurrent(QDir::tempPath());
     delete dir_;
   }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/level_notation.h"
+#include "environment/whole_file.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
@@ -42,15 +43,6 @@ constexpr std::size_t kRecordSearchBytes = std::size_t{1536} << 20;
 int Fail(const std::string& message) {
   std::cerr << "cratory-generate: " << message << "\n";
   return 2;
-}
-
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
 }
 
 // How many boxes the level in slot n (2..100) gets: a few of the small
@@ -218,19 +210,19 @@ struct LevelOne {
   std::string text;
 };
 bool ReadLevelOne(const std::string& levelsPath, LevelOne* one, std::string* error) {
-  std::string text;
-  if (!ReadFile(levelsPath, &text)) {
+  const std::optional<std::string> text = cratory::ReadWholeFile(levelsPath);
+  if (!text) {
     *error = "cannot read";
     return false;
   }
-  const auto existing = cratory::ParseLevelFile(text, error);
+  const auto existing = cratory::ParseLevelFile(*text, error);
   if (!existing) return false;
   if (existing->empty() || existing->front().name != "BOX1") {
     *error = "level BOX1 must come first";
     return false;
   }
   one->grid = existing->front().grid;
-  one->text = text.substr(0, text.find("BOX1")) + "BOX1\n" + cratory::FormatGrid(one->grid);
+  one->text = text->substr(0, text->find("BOX1")) + "BOX1\n" + cratory::FormatGrid(one->grid);
   return true;
 }
 
@@ -289,10 +281,10 @@ int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
 // Solves every level of the file again and prints its figures; with a
 // solutions path, writes the new solutions there too.
 int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
-  std::string text;
-  if (!ReadFile(levelsPath, &text)) return Fail(levelsPath + ": cannot read");
+  const std::optional<std::string> text = cratory::ReadWholeFile(levelsPath);
+  if (!text) return Fail(levelsPath + ": cannot read");
   std::string error;
-  const auto levels = cratory::ParseLevelFile(text, &error);
+  const auto levels = cratory::ParseLevelFile(*text, &error);
   if (!levels) return Fail(levelsPath + ": " + error);
   std::vector<Figures> figures;
   PrintFiguresHeader();

@@ -1,7 +1,7 @@
 // Looks at the built-in levels from the command line.
 //   cratory-levels show N             level N as text
 //   cratory-levels replay N KEYS --json   play KEYS on level N, print the state
-//   cratory-levels check [SOLUTIONS]  every built-in level against the level
+//   cratory-levels check SOLUTIONS    every built-in level against the level
 //                                     rules, and its solution played through
 //   cratory-levels solve FILE [--max-seconds S] [--max-memory MIB]
 //                                     solve a level written as text
@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -22,6 +20,7 @@
 #include "engine/game.h"
 #include "engine/level_notation.h"
 #include "engine/texts.h"
+#include "environment/whole_file.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
@@ -34,7 +33,7 @@ constexpr const char* kUsage =
     "usage:\n"
     "  cratory-levels show N\n"
     "  cratory-levels replay N KEYS --json\n"
-    "  cratory-levels check [SOLUTIONS]\n"
+    "  cratory-levels check SOLUTIONS\n"
     "  cratory-levels solve FILE [--max-seconds S] [--max-memory MIB]\n"
     "    exit status 3: a limit stopped the search (default memory 1024 MiB)\n";
 
@@ -67,9 +66,8 @@ int Show(int n) {
   std::string error;
   if (!RequireLevel(n, &error)) return Fail(error);
   cratory::ReplayHost host;
-  cratory::Game game(host);
-  game.State().LevelNo = n;
-  game.LoadLevel();
+  cratory::Game game(host, host);
+  game.LoadLevel(n);
   std::cout << cratory::FormatGrid(game.State().board.Cells());
   return 0;
 }
@@ -78,10 +76,9 @@ int Replay(int n, std::string_view keys) {
   std::string error;
   if (!RequireLevel(n, &error)) return Fail(error);
   cratory::ReplayHost host;
-  cratory::Game game(host);
-  game.State().SoundOn = true;  // cues are reported as if heard
-  game.State().LevelNo = n;
-  game.LoadLevel();
+  cratory::Game game(host, host);
+  game.SetSoundOn(true);  // cues are reported as if heard
+  game.LoadLevel(n);
   cratory::ReplayKeys(game, host, keys);
   // The game reports an error and goes on with the next key; so does the
   // replay, and says so on standard error.
@@ -106,27 +103,16 @@ const char* RuleName(int rule) {
   return "?";
 }
 
-bool ReadFile(const std::string& path, std::string* text) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return in.good() || in.eof();
-}
-
 // A proof is checked when the search for it needs no more positions than
 // this: a few seconds for the whole set.
 constexpr std::size_t kQuickProof = 20'000;
 
 int Check(const std::string& solutionsPath) {
   const auto start = std::chrono::steady_clock::now();
-  std::string text;
-  if (!ReadFile(solutionsPath, &text)) return Fail(solutionsPath + ": cannot read");
+  const std::optional<std::string> text = cratory::ReadWholeFile(solutionsPath);
+  if (!text) return Fail(solutionsPath + ": cannot read");
   std::string error;
-  const auto solutions = cratory::levelgen::ParseSolutions(text, &error);
+  const auto solutions = cratory::levelgen::ParseSolutions(*text, &error);
   if (!solutions) return Fail(solutionsPath + ": " + error);
   int failures = 0;
   int marked = 0;
@@ -158,9 +144,8 @@ int Check(const std::string& solutionsPath) {
       continue;
     }
     cratory::ReplayHost host;
-    cratory::Game game(host);
-    game.State().LevelNo = n;
-    game.LoadLevel();
+    cratory::Game game(host, host);
+    game.LoadLevel(n);
     const std::string why = cratory::levelgen::PlaySolution(game, it->second.keys);
     if (!why.empty()) {
       report(n, "its solution fails: " + why);
@@ -217,10 +202,10 @@ std::string LimitReached(const cratory::levelgen::SolveResult& r, const SolveReq
 
 int SolveFile(const SolveRequest& request) {
   const std::string& path = request.path;
-  std::string text;
-  if (!ReadFile(path, &text)) return Fail(path + ": cannot read");
+  const std::optional<std::string> text = cratory::ReadWholeFile(path);
+  if (!text) return Fail(path + ": cannot read");
   std::string error;
-  const auto grid = cratory::levelgen::ParseLevelText(text, &error);
+  const auto grid = cratory::levelgen::ParseLevelText(*text, &error);
   if (!grid) return Fail(path + ": " + error);
   cratory::levelgen::Puzzle puzzle;
   if (!puzzle.Load(*grid, &error)) return Fail(path + ": " + error);
@@ -327,9 +312,9 @@ int main(int argc, char** argv) {
       if (!n) return Fail(std::string("not a level number: '") + argv[2] + "'");
       return Replay(*n, argv[3]);
     }
-    if (argc >= 2 && std::strcmp(argv[1], "check") == 0 && argc <= 3) {
-      return Check(argc == 3 ? argv[2] : CRATORY_SOLUTIONS);
-    }
+    // The solutions are named on the command line, so the tool works from
+    // wherever it is installed.
+    if (argc == 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "solve") == 0) {
       std::string error;
       const auto request = ParseSolveArgs(argc, argv, &error);

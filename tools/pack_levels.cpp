@@ -4,21 +4,18 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "engine/level_notation.h"
+#include "environment/whole_file.h"
 
 namespace {
 
 bool WriteIfChanged(const std::string& path, const std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    std::ostringstream old;
-    old << in.rdbuf();
-    if (old.str() == content) return true;
-  }
+  if (cratory::ReadWholeFile(path) == content) return true;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
   return static_cast<bool>(out);
@@ -31,15 +28,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: cratory-pack-levels LEVELS.txt OUT.h OUT.cpp\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = cratory::ReadWholeFile(argv[1]);
+  if (!text) {
     std::cerr << argv[1] << ": cannot read\n";
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  const auto levels = cratory::ParseLevelFile(text.str(), &error);
+  const auto levels = cratory::ParseLevelFile(*text, &error);
   if (!levels) {
     std::cerr << argv[1] << ": " << error << "\n";
     return 1;

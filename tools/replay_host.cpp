@@ -16,31 +16,13 @@ void ReplayKeys(Game& game, ReplayHost& host, std::string_view keys) {
   }
 }
 
-Key KeyForLetter(char c) {
-  switch (c) {
-    case 'l':
-    case 'L':
-      return Key::Left;
-    case 'u':
-    case 'U':
-      return Key::Up;
-    case 'r':
-    case 'R':
-      return Key::Right;
-    case 'd':
-    case 'D':
-      return Key::Down;
-    default:
-      return Key::Other;
-  }
-}
-
 void ReplayKey(Game& game, ReplayHost& host, char c) {
   if (c == '-') {
     if (host.undoEnabled) game.Undo();
     return;
   }
-  game.KeyDown(KeyForLetter(c));
+  // l u r d in either case are the arrow keys; anything else is another key.
+  game.KeyDown(DirectionForLetter(c));
 }
 
 namespace {

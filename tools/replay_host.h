@@ -11,19 +11,19 @@ namespace cratory {
 
 // A host without a window: it records what the game would show and sound,
 // and keeps best counts in memory for one run.
-class ReplayHost final : public GameHost {
+class ReplayHost final : public GameView, public BestCountStore {
  public:
   void PlayCue(Cue cue) override { cues.emplace_back(CueName(cue)); }
   void ShowLevelText(const std::string& text) override { levelText = text; }
   void ShowMoveText(const std::string& text) override { moveText = text; }
   void SetUndoEnabled(bool enabled) override { undoEnabled = enabled; }
-  void DrawBoard() override {}
+  void DrawBoard(const Board&) override {}
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  std::int32_t ReadBestCount(const std::string& key) override {
-    const auto it = best.find(key);
+  std::int32_t ReadBestCount(std::int32_t levelNo) override {
+    const auto it = best.find(levelNo);
     return it == best.end() ? 0 : it->second;
   }
-  void WriteBestCount(const std::string& key, std::int32_t count) override { best[key] = count; }
+  void WriteBestCount(std::int32_t levelNo, std::int32_t count) override { best[levelNo] = count; }
 
   std::vector<std::string> cues;
   std::vector<std::string> messages;
@@ -31,11 +31,8 @@ class ReplayHost final : public GameHost {
   std::string levelText;
   std::string moveText;
   bool undoEnabled = false;
-  std::map<std::string, std::int32_t> best;
+  std::map<std::int32_t, std::int32_t> best;
 };
-
-// l u r d in either case are the arrow keys; anything else is another key.
-Key KeyForLetter(char c);
 
 // One key of a replay; errors propagate as they do out of an event handler.
 void ReplayKey(Game& game, ReplayHost& host, char key);

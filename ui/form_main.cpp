@@ -36,6 +36,21 @@ std::string Utf8(const QString& s) {
   return s.toStdString();
 }
 
+std::optional<Direction> ArrowOf(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+      return kLeft;
+    case Qt::Key_Up:
+      return kUp;
+    case Qt::Key_Right:
+      return kRight;
+    case Qt::Key_Down:
+      return kDown;
+    default:
+      return kOtherKey;
+  }
+}
+
 }  // namespace
 
 QString ApplicationTitle() {
@@ -84,10 +99,12 @@ void BoardView::paintEvent(QPaintEvent*) {
       picture_);
 }
 
-TFormMain::TFormMain(std::unique_ptr<SoundOutput> sound, QWidget* parent)
-    : QMainWindow(parent), sprites_(SpriteSet::Builtin()), sound_(std::move(sound)) {
-  if (!sound_) sound_ = MakeMixerSound([] { QApplication::beep(); });
-
+TFormMain::TFormMain(std::string appDir, Settings& settings, SoundOutput& sound, QWidget* parent)
+    : QMainWindow(parent),
+      sprites_(SpriteSet::Builtin()),
+      appDir_(std::move(appDir)),
+      settings_(&settings),
+      sound_(sound) {
   setObjectName("FormMain");
   setWindowTitle(kCaption);
   setWindowIcon(QIcon(":/images/mainicon.png"));
@@ -214,10 +231,8 @@ void TFormMain::FormCreate() {
   game_.ClearBoard();
   // The window is fixed to the board's width in the constructor; the frame
   // around it is the window manager's.
-  appDir_ = CurrentAppDir();
-  settings_.emplace(AppPath(appDir_, kSettingsFileName));
-  const std::int32_t level = settings_->ReadInteger("score", "lastscore", 0);
-  const bool soundOn = settings_->ReadBool("sound", "sound", true);
+  const std::int32_t level = settings_->ReadLastLevel();
+  const bool soundOn = settings_->ReadSoundOn();
   TBSound->setChecked(soundOn);
   game_.Start(level, soundOn);
   setWindowTitle(QString::fromStdString(StampVersion(Utf8(windowTitle()), kVersionText)));
@@ -225,9 +240,9 @@ void TFormMain::FormCreate() {
 
 bool TFormMain::FormClose() {
   if (!settings_) return true;
-  settings_->WriteInteger("score", "lastscore", game_.State().LevelNo);
-  settings_->WriteBool("sound", "sound", game_.State().SoundOn);
-  settings_.reset();
+  settings_->WriteLastLevel(game_.State().LevelNo);
+  settings_->WriteSoundOn(game_.State().SoundOn);
+  settings_ = nullptr;
   return true;
 }
 
@@ -265,24 +280,7 @@ void TFormMain::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormMain::formKeyDown(QKeyEvent* event) {
-  Key key = Key::Other;
-  switch (event->key()) {
-    case Qt::Key_Left:
-      key = Key::Left;
-      break;
-    case Qt::Key_Up:
-      key = Key::Up;
-      break;
-    case Qt::Key_Right:
-      key = Key::Right;
-      break;
-    case Qt::Key_Down:
-      key = Key::Down;
-      break;
-    default:
-      break;
-  }
-  game_.KeyDown(key);
+  game_.KeyDown(ArrowOf(event->key()));
 }
 
 // ---- Toolbar ----
@@ -303,7 +301,7 @@ void TFormMain::TBUndoClick() {
 }
 
 void TFormMain::TBSoundClick() {
-  game_.State().SoundOn = TBSound->isChecked();
+  game_.SetSoundOn(TBSound->isChecked());
 }
 
 void TFormMain::TBUpdateClick() {
@@ -330,7 +328,7 @@ void TFormMain::TBQuitClick() {
 // ---- What the rules ask of the window ----
 
 void TFormMain::PlayCue(Cue cue) {
-  sound_->Play(AppPath(appDir_, std::string("sound/") + CueName(cue) + ".wav"));
+  sound_.Play(AppPath(appDir_, std::string("sound/") + CueName(cue) + ".wav"));
 }
 
 void TFormMain::ShowLevelText(const std::string& text) {
@@ -345,8 +343,8 @@ void TFormMain::SetUndoEnabled(bool enabled) {
   TBUndo->setEnabled(enabled);
 }
 
-void TFormMain::DrawBoard() {
-  cratory::DrawBoard(bkground->Picture(), sprites_, game_.State().board);
+void TFormMain::DrawBoard(const Board& board) {
+  cratory::DrawBoard(bkground->Picture(), sprites_, board);
   bkground->update();
 }
 
@@ -359,12 +357,12 @@ void TFormMain::ShowMessage(const std::string& text) {
   box.exec();
 }
 
-std::int32_t TFormMain::ReadBestCount(const std::string& key) {
-  return settings_ ? settings_->ReadInteger("box", key, 0) : 0;
+std::int32_t TFormMain::ReadBestCount(std::int32_t levelNo) {
+  return settings_ ? settings_->ReadBestCount(levelNo) : 0;
 }
 
-void TFormMain::WriteBestCount(const std::string& key, std::int32_t count) {
-  if (settings_) settings_->WriteInteger("box", key, count);
+void TFormMain::WriteBestCount(std::int32_t levelNo, std::int32_t count) {
+  if (settings_) settings_->WriteBestCount(levelNo, count);
 }
 
 }  // namespace cratory

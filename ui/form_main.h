@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/game.h"
-#include "environment/ini_file.h"
+#include "environment/settings.h"
 #include "environment/sound.h"
 #include "ui/sprites.h"
 
@@ -35,10 +35,10 @@ class BoardView final : public QWidget {
 
 // The main window. It holds the game and carries out what the rules ask of
 // the outside world; it has no rule of its own.
-class TFormMain final : public QMainWindow, private GameHost {
+class TFormMain final : public QMainWindow, private GameView, private BestCountStore {
  public:
-  // sound may be replaced (tests record cues); by default the mixer plays them.
-  explicit TFormMain(std::unique_ptr<SoundOutput> sound = nullptr, QWidget* parent = nullptr);
+  // appDir is the folder of the sounds; settings and sound outlive the window.
+  TFormMain(std::string appDir, Settings& settings, SoundOutput& sound, QWidget* parent = nullptr);
   ~TFormMain() override;
 
   // Components, under the names the rest of the game knows them by.
@@ -59,7 +59,7 @@ class TFormMain final : public QMainWindow, private GameHost {
   const GameState& State() const { return game_.State(); }
   const std::string& AppDir() const { return appDir_; }
   const QString& UpdateUrl() const { return updateUrl_; }
-  bool SettingsOpen() const { return settings_.has_value(); }
+  bool SettingsOpen() const { return settings_ != nullptr; }
 
   // Event handlers.
   void FormCreate();
@@ -81,26 +81,27 @@ class TFormMain final : public QMainWindow, private GameHost {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  // GameHost
+  // GameView
   void PlayCue(Cue cue) override;
   void ShowLevelText(const std::string& text) override;
   void ShowMoveText(const std::string& text) override;
   void SetUndoEnabled(bool enabled) override;
-  void DrawBoard() override;
+  void DrawBoard(const Board& board) override;
   void ShowMessage(const std::string& text) override;
-  std::int32_t ReadBestCount(const std::string& key) override;
-  void WriteBestCount(const std::string& key, std::int32_t count) override;
+  // BestCountStore, kept in the settings file
+  std::int32_t ReadBestCount(std::int32_t levelNo) override;
+  void WriteBestCount(std::int32_t levelNo, std::int32_t count) override;
 
   void BuildToolBar();
   QToolButton* AddButton(const QString& caption, int image, void (TFormMain::*handler)());
   void AddSeparator(int width);
 
-  Game game_{*this};
+  Game game_{*this, *this};
   SpriteSet sprites_;
   std::string appDir_;
-  std::optional<IniFile> settings_;
+  Settings* settings_;  // null once the window has closed
+  SoundOutput& sound_;
   QString updateUrl_;
-  std::unique_ptr<SoundOutput> sound_;
 };
 
 // Runs one event handler; an error it raises is shown in the error report and

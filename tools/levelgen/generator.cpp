@@ -5,6 +5,9 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/direction.h"
+#include "engine/flood_fill.h"
+
 namespace cratory::levelgen {
 
 namespace {
@@ -20,14 +23,8 @@ int At(int row, int col) {
   return row * kCols + col;
 }
 
-constexpr int kDr[4] = {-1, 0, 1, 0};
-constexpr int kDc[4] = {0, 1, 0, -1};
-
 int Step(int cell, int dir) {
-  const int row = cell / kCols + kDr[dir];
-  const int col = cell % kCols + kDc[dir];
-  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return -1;
-  return At(row, col);
+  return BoardNeighbour(cell, dir);
 }
 
 // Small pieces of wall the template rooms are tiled from ('#' wall).
@@ -72,16 +69,16 @@ void Carve(Mask& open, int top, int left, int rows, int cols, Random& random) {
     }
     if (random.Chance(20)) {  // widen now and then, so rooms are not only corridors
       const int side = (dir + 1 + 2 * random.Below(2)) % 4;
-      const int r = row + kDr[side];
-      const int c = col + kDc[side];
+      const int r = row + kDirections[side].dRow;
+      const int c = col + kDirections[side].dCol;
       if (r >= top && r < top + rows && c >= left && c < left + cols && !open[At(r, c)]) {
         open[At(r, c)] = true;
         ++carved;
       }
     }
     if (random.Chance(35)) dir = random.Below(4);
-    const int r = row + kDr[dir];
-    const int c = col + kDc[dir];
+    const int r = row + kDirections[dir].dRow;
+    const int c = col + kDirections[dir].dCol;
     if (r < top || r >= top + rows || c < left || c >= left + cols) {
       dir = random.Below(4);
       continue;
@@ -112,21 +109,14 @@ void Rectangles(Mask& open, int top, int left, int rows, int cols, Random& rando
 
 int Flood(const Mask& open, int start, Mask* seen) {
   seen->fill(false);
-  std::vector<int> stack{start};
   (*seen)[start] = true;
-  int count = 0;
-  while (!stack.empty()) {
-    const int x = stack.back();
-    stack.pop_back();
-    ++count;
-    for (int d = 0; d < 4; ++d) {
-      const int y = Step(x, d);
-      if (y < 0 || !open[y] || (*seen)[y]) continue;
-      (*seen)[y] = true;
-      stack.push_back(y);
-    }
-  }
-  return count;
+  std::vector<int> reached;
+  FloodFill(start, reached, BoardNeighbour, [&](int, int, int y) {
+    if (!open[y] || (*seen)[y]) return false;
+    (*seen)[y] = true;
+    return true;
+  });
+  return static_cast<int>(reached.size());
 }
 
 int OpenNeighbours(const Mask& open, int cell) {
@@ -245,17 +235,12 @@ WalkState ReverseWalk(const Mask& open, const std::vector<int>& targets, int ste
   std::vector<Pull> pulls;
   for (int step = 0; step < steps; ++step) {
     Mask seen{};
-    reach.clear();
-    reach.push_back(keeper);
     seen[keeper] = true;
-    for (std::size_t i = 0; i < reach.size(); ++i) {
-      for (int d = 0; d < 4; ++d) {
-        const int y = Step(reach[i], d);
-        if (y < 0 || !open[y] || boxAt[y] || seen[y]) continue;
-        seen[y] = true;
-        reach.push_back(y);
-      }
-    }
+    FloodFill(keeper, reach, BoardNeighbour, [&](int, int, int y) {
+      if (!open[y] || boxAt[y] || seen[y]) return false;
+      seen[y] = true;
+      return true;
+    });
     pulls.clear();
     int totalWeight = 0;
     for (std::size_t bi = 0; bi < boxes.size(); ++bi) {
@@ -309,21 +294,18 @@ void FillSmallHoles(Grid& grid) {
   Mask seen{};
   for (int i = 0; i < kCells; ++i) {
     if (grid[i] != kOutside || seen[i]) continue;
-    std::vector<int> part{i};
+    std::vector<int> part;
     seen[i] = true;
-    bool reachesEdge = false;
-    for (std::size_t k = 0; k < part.size(); ++k) {
-      const int x = part[k];
+    FloodFill(i, part, BoardNeighbour, [&](int, int, int y) {
+      if (seen[y] || grid[y] != kOutside) return false;
+      seen[y] = true;
+      return true;
+    });
+    const bool reachesEdge = std::any_of(part.begin(), part.end(), [](int x) {
       const int row = x / kCols;
       const int col = x % kCols;
-      if (row == 0 || row == kRows - 1 || col == 0 || col == kCols - 1) reachesEdge = true;
-      for (int d = 0; d < 4; ++d) {
-        const int y = Step(x, d);
-        if (y < 0 || seen[y] || grid[y] != kOutside) continue;
-        seen[y] = true;
-        part.push_back(y);
-      }
-    }
+      return row == 0 || row == kRows - 1 || col == 0 || col == kCols - 1;
+    });
     if (!reachesEdge && part.size() <= 4) {
       for (int x : part) grid[x] = kWall;
     }

@@ -8,6 +8,9 @@
 #include <memory>
 #include <random>
 
+#include "engine/direction.h"
+#include "engine/flood_fill.h"
+
 namespace cratory::levelgen {
 
 namespace {
@@ -68,7 +71,8 @@ bool Puzzle::Load(const Grid& grid, std::string* error) {
   next_.assign(rowOf_.size() * 4, kNoCell);
   for (int cell = 0; cell < CellCount(); ++cell) {
     for (int d = 0; d < 4; ++d)
-      next_[cell * 4 + d] = CellAt(Row(cell) + kDirRow[d], Col(cell) + kDirCol[d]);
+      next_[cell * 4 + d] =
+          CellAt(Row(cell) + kDirections[d].dRow, Col(cell) + kDirections[d].dCol);
   }
   return true;
 }
@@ -332,22 +336,19 @@ void Search::ComputeDistances() {
   // distance of every cell to it.
   pushDist_.assign(static_cast<std::size_t>(k_) * n_, kInf);
   live_.assign(n_, false);
-  std::vector<int> queue;
+  std::vector<int> order;
   for (int t = 0; t < k_; ++t) {
     int* dist = &pushDist_[t * n_];
     const int start = pz_.Targets()[t];
     dist[start] = 0;
-    queue.assign(1, start);
-    for (std::size_t qi = 0; qi < queue.size(); ++qi) {
-      const int x = queue[qi];
-      live_[x] = true;
-      for (int d = 0; d < 4; ++d) {
-        const int y = pz_.Neighbour(x, d);
-        if (y < 0 || pz_.Neighbour(y, d) < 0 || dist[y] < kInf) continue;
-        dist[y] = dist[x] + 1;
-        queue.push_back(y);
-      }
-    }
+    FloodFill(
+        start, order, [&](int x, int d) { return pz_.Neighbour(x, d); },
+        [&](int x, int d, int y) {
+          if (pz_.Neighbour(y, d) < 0 || dist[y] < kInf) return false;
+          dist[y] = dist[x] + 1;
+          return true;
+        });
+    for (int x : order) live_[x] = true;
   }
 }
 
@@ -387,22 +388,17 @@ int Search::Bound(const Bits& boxes, std::uint64_t boxHash) {
 
 int Search::Flood(const Bits& boxes, int keeper) {
   std::fill(dist_.begin(), dist_.end(), -1);
-  int head = 0;
-  int tail = 0;
-  queue_[tail++] = keeper;
   dist_[keeper] = 0;
   int lowest = keeper;
-  while (head < tail) {
-    const int x = queue_[head++];
-    lowest = std::min(lowest, x);
-    for (int d = 0; d < 4; ++d) {
-      const int y = pz_.Neighbour(x, d);
-      if (y < 0 || dist_[y] >= 0 || Test(boxes, y)) continue;
-      dist_[y] = dist_[x] + 1;
-      from_[y] = d;
-      queue_[tail++] = y;
-    }
-  }
+  FloodFill(
+      keeper, queue_, [&](int x, int d) { return pz_.Neighbour(x, d); },
+      [&](int x, int d, int y) {
+        if (dist_[y] >= 0 || Test(boxes, y)) return false;
+        dist_[y] = dist_[x] + 1;
+        from_[y] = d;
+        lowest = std::min(lowest, y);
+        return true;
+      });
   return lowest;
 }
 
@@ -453,7 +449,7 @@ std::string Search::Rebuild(std::uint32_t last) const {
   for (int b : pz_.Boxes()) Set(boxes, b);
   int keeper = pz_.Keeper();
   std::string out;
-  std::vector<int> dist(n_), from(n_), queue(n_);
+  std::vector<int> dist(n_), from(n_), queue;
   for (std::uint32_t i : chain) {
     const Node& node = nodes_[i];
     const int box = node.boxFrom;
@@ -461,28 +457,23 @@ std::string Search::Rebuild(std::uint32_t last) const {
     const int stand = pz_.Neighbour(box, dir + (dir < 2 ? 2 : -2));
     // Shortest walk to the cell behind the box.
     std::fill(dist.begin(), dist.end(), -1);
-    int head = 0;
-    int tail = 0;
-    queue[tail++] = keeper;
     dist[keeper] = 0;
-    while (head < tail && dist[stand] < 0) {
-      const int x = queue[head++];
-      for (int d = 0; d < 4; ++d) {
-        const int y = pz_.Neighbour(x, d);
-        if (y < 0 || dist[y] >= 0 || Test(boxes, y)) continue;
-        dist[y] = dist[x] + 1;
-        from[y] = d;
-        queue[tail++] = y;
-      }
-    }
+    FloodFill(
+        keeper, queue, [&](int x, int d) { return pz_.Neighbour(x, d); },
+        [&](int x, int d, int y) {
+          if (dist[y] >= 0 || Test(boxes, y)) return false;
+          dist[y] = dist[x] + 1;
+          from[y] = d;
+          return true;
+        });
     std::string walk;
     for (int c = stand; c != keeper;) {
       const int d = from[c];
-      walk += kWalkLetters[d];
+      walk += kDirections[d].letter;
       c = pz_.Neighbour(c, d + (d < 2 ? 2 : -2));
     }
     out.append(walk.rbegin(), walk.rend());
-    out += kPushLetters[dir];
+    out += PushLetter(kDirections[dir]);
     Clear(boxes, box);
     Set(boxes, pz_.Neighbour(box, dir));
     keeper = box;

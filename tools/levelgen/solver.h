@@ -23,6 +23,7 @@ class Puzzle {
   bool Load(const Grid& grid, std::string* error);
 
   int CellCount() const { return static_cast<int>(rowOf_.size()); }
+  // dir indexes kDirections.
   int Neighbour(int cell, int dir) const { return next_[cell * 4 + dir]; }
   int Row(int cell) const { return rowOf_[cell]; }
   int Col(int cell) const { return colOf_[cell]; }
@@ -38,12 +39,6 @@ class Puzzle {
   std::vector<int> index_;  // board cell -> compact cell or kNoCell
   int keeper_ = kNoCell;
 };
-
-// Directions in the order of the notation: up, right, down, left.
-inline constexpr char kWalkLetters[4] = {'u', 'r', 'd', 'l'};
-inline constexpr char kPushLetters[4] = {'U', 'R', 'D', 'L'};
-inline constexpr int kDirRow[4] = {-1, 0, 1, 0};
-inline constexpr int kDirCol[4] = {0, 1, 0, -1};
 
 enum class Goal {
   Moves,       // fewest moves (keeper steps, pushes included)

@@ -68,7 +68,7 @@ std::optional<Grid> ParseLevelText(std::string_view text, std::string* error) {
           code = kKeeperStart;
           break;
         case '+':
-          code = kKeeperOnTargetFirst + (kKeeperStart - kKeeperOnFloorFirst);
+          code = kKeeperStartOnTarget;
           break;
         default:
           return fail("line " + std::to_string(row + 1) + " column " + std::to_string(col + 1) +

@@ -36,9 +36,8 @@ class SingleLevelStore final : public LevelStore {
 std::string ReplayThroughEngine(const Grid& grid, std::string_view solution) {
   SingleLevelStore store(grid);
   ReplayHost host;
-  Game game(host, store);
-  game.State().LevelNo = 1;
-  game.LoadLevel();
+  Game game(host, host, store);
+  game.LoadLevel(1);
   GameState& s = game.State();
   if (s.PlayerRow == 0) {
     // A load only places a keeper standing on floor; one that starts on a
@@ -58,30 +57,12 @@ std::string PlaySolution(Game& game, std::string_view solution) {
   if (s.BoxesLeft == 0) return "the level starts solved";
   for (std::size_t i = 0; i < solution.size(); ++i) {
     const char c = solution[i];
-    int dRow = 0;
-    int dCol = 0;
-    switch (c) {
-      case 'u':
-      case 'U':
-        dRow = -1;
-        break;
-      case 'd':
-      case 'D':
-        dRow = 1;
-        break;
-      case 'l':
-      case 'L':
-        dCol = -1;
-        break;
-      case 'r':
-      case 'R':
-        dCol = 1;
-        break;
-      default:
-        return "letter " + std::to_string(i + 1) + " ('" + std::string(1, c) + "') is not a move";
+    const std::optional<Direction> d = DirectionForLetter(c);
+    if (!d) {
+      return "letter " + std::to_string(i + 1) + " ('" + std::string(1, c) + "') is not a move";
     }
     const bool push = c >= 'A' && c <= 'Z';
-    const MoveOutcome outcome = game.TryMove(dRow, dCol);
+    const MoveOutcome outcome = game.TryMove(*d);
     const MoveOutcome wanted = push ? MoveOutcome::Pushed : MoveOutcome::Walked;
     if (outcome != wanted) {
       const char* got = outcome == MoveOutcome::Blocked  ? "was blocked"

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/game_state.h"
+
+// What the rules need from the world outside the game state. The window and
+// the settings file implement these; tests and tools put fakes in their place.
 namespace cratory {
 
 enum class Cue { Move, NoMove, PushBox, Over, BackBox, Retry };
@@ -10,24 +14,29 @@ enum class Cue { Move, NoMove, PushBox, Over, BackBox, Retry };
 // The cue's name, which is also its wave file's name without ".wav".
 const char* CueName(Cue cue);
 
-// Everything the rules do to the world outside the game state. The window
-// implements it; tests put a recording fake in its place.
-class GameHost {
+// What the player sees and hears.
+class GameView {
  public:
-  virtual ~GameHost() = default;
+  virtual ~GameView() = default;
   // Called only while the sound is on; starts the cue and returns at once.
   virtual void PlayCue(Cue cue) = 0;
   virtual void ShowLevelText(const std::string& text) = 0;
   virtual void ShowMoveText(const std::string& text) = 0;
   virtual void SetUndoEnabled(bool enabled) = 0;
-  // Redraws the whole board from the game state.
-  virtual void DrawBoard() = 0;
+  // Redraws the whole board.
+  virtual void DrawBoard(const Board& board) = 0;
   // Shows the result of a solved level and returns once the player closed it.
   virtual void ShowMessage(const std::string& text) = 0;
-  // Best move counts by key ("box7"); 0 or an unreadable value means none.
+};
+
+// The best move count of every level, kept between runs.
+class BestCountStore {
+ public:
+  virtual ~BestCountStore() = default;
+  // 0 or an unreadable value means none.
+  virtual std::int32_t ReadBestCount(std::int32_t levelNo) = 0;
   // A write that fails throws, which ends the event that made it.
-  virtual std::int32_t ReadBestCount(const std::string& key) = 0;
-  virtual void WriteBestCount(const std::string& key, std::int32_t count) = 0;
+  virtual void WriteBestCount(std::int32_t levelNo, std::int32_t count) = 0;
 };
 
 }  // namespace cratory
