@@ -1,4 +1,8 @@
 // The real windows, driven by key presses and clicks on the offscreen platform.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -8,12 +12,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <cctype>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -126,6 +133,27 @@ void Keys(QWidget* w, const char* keys) {
         break;
     }
   }
+}
+
+// Runs one test function of this program again, as an unprivileged user, and
+// gives its exit status (0 when it passed).
+int RunAsPlayer(const char* testFunction) {
+  constexpr uid_t kPlayer = 65534;
+  const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+  char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(testFunction), nullptr};
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    // Only system calls between fork and exec: the parent runs threads.
+    if (::chdir("/") == 0 && ::setgroups(0, nullptr) == 0 && ::setgid(kPlayer) == 0 &&
+        ::setuid(kPlayer) == 0) {
+      ::execv(argv[0], argv);
+    }
+    ::_exit(127);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool HaveLevel(int n) {
@@ -415,6 +443,78 @@ class UiTest : public QObject {
     QVERIFY(QDir(dir_->path()).rmdir("Cratory.ini"));
     QVERIFY(form->close());  // the next close tries again and succeeds
     QCOMPARE(IniFile(Ini().toStdString()).ReadInteger("score", "lastscore", -1), 1);
+  }
+
+  // A read-only settings file in a folder the player may write. Root passes
+  // every file mode, so as root this runs again in a copy of this program
+  // under an unprivileged user.
+  void readOnlySettingsRefuseTheWrites() {
+    if (::geteuid() == 0) {
+      QCOMPARE(RunAsPlayer("readOnlySettingsRefuseTheWrites"), 0);
+      return;
+    }
+    const QByteArray before("; mine\r\n[score]\r\nlastscore=1\r\n[sound]\r\nsound=0\r\n");
+    WriteFile(Ini(), before);
+    QVERIFY(QFile::setPermissions(Ini(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    auto form = NewForm();
+    ModalScript script;
+    Box error;
+    script.Then(CloseBox(&error));
+    Keys(form.get(), "DuLLrUUdrR");  // a first record for level 1
+    QTRY_VERIFY(script.Done());
+    const QString expected = "Unable to write to " + Ini() + ".";
+    QCOMPARE(error.text, expected);
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(form->State().LevelNo, 1);  // the level stays
+    QCOMPARE(form->State().BoxesLeft, 0);
+    QVERIFY(form->findChild<QToolButton*>("TBUndo")->isEnabled());
+
+    Box closeError;
+    script.Then(CloseBox(&closeError));
+    QVERIFY(!form->close());
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(closeError.text, expected);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->SettingsOpen());
+    QCOMPARE(ReadFile(Ini()), before);
+
+    QVERIFY(QFile::setPermissions(Ini(), QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(form->close());
+    QCOMPARE(ReadFile(Ini()), before);  // the same level and sound, written in place
+  }
+
+  // The error names the file by the bytes the system gave, decoded with the
+  // platform's file-name codec; a byte it can't decode shows as \xNN.
+  void errorNamesTheFileAsTheSystemDoes_data() {
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UTF-8") << QByteArray("存档") << QString("存档");
+    QTest::newRow("Latin-1") << QByteArray("caf\xE9") << QString("caf\\xE9");
+    QTest::newRow("mixed") << QByteArray("存\xB5档") << QString("存\\xB5档");
+  }
+  void errorNamesTheFileAsTheSystemDoes() {
+    QFETCH(QByteArray, folder);
+    QFETCH(QString, shown);
+    const QByteArray base = QFile::encodeName(dir_->path());
+    const QByteArray path = base + "/" + folder;
+    const QByteArray ini = path + "/Cratory.ini";
+    // Qt can't name such a folder to remove it; this does, whatever the outcome.
+    const auto removeFolder = qScopeGuard([&] {
+      std::error_code ignored;
+      std::filesystem::remove_all(path.toStdString(), ignored);
+    });
+    QCOMPARE(::mkdir(path.constData(), 0755), 0);
+    QCOMPARE(::mkdir(ini.constData(), 0755), 0);  // a folder where the file should be
+    QCOMPARE(::chdir(path.constData()), 0);
+    auto form = NewForm();
+    ModalScript script;
+    Box error;
+    script.Then(CloseBox(&error));
+    QVERIFY(!form->close());
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(error.text, "Unable to write to " + dir_->path() + "/" + shown + "/Cratory.ini.");
+    QCOMPARE(::rmdir(ini.constData()), 0);
+    QVERIFY(form->close());
   }
 
   void levelChooser() {

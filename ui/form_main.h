@@ -108,6 +108,11 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
 // goes no further, so nothing ever unwinds through Qt.
 bool RunHandler(QWidget* owner, const std::function<void()>& handler);
 
+// Text that may hold file names as the system gave them (an error naming the
+// settings file), decoded with the platform's file-name codec. A byte that the
+// codec can't decode shows as \xNN, so the name shown is still exact.
+QString DecodeFileNames(const std::string& text);
+
 // Shows an error the way the application reports errors: error icon, the
 // application's title as caption, a full stop added where needed.
 void ShowErrorReport(QWidget* owner, const std::string& message);

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The menu launcher, run from a copy of an installed tree with a stand-in for
+# the game that reports the folder it was started in. Checks where the game's
+# folder goes with and without HOME and XDG_DATA_HOME, and that a player
+# without a home folder is told so instead of the game writing under /.
+# Usage: launcher.sh PATH/TO/cratory-launch
+set -euo pipefail
+launcher="$(realpath "$1")"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+mkdir -p "$work/bin" "$work/share/cratory/sound" "$work/stubs"
+cp "$launcher" "$work/bin/cratory-launch"
+printf 'RIFF' >"$work/share/cratory/sound/move.wav"
+cat >"$work/bin/Cratory" <<'EOF'
+#!/bin/sh
+echo "started in $(pwd)"
+EOF
+# The password database as this test sets it: FAKE_HOME for the caller's id.
+cat >"$work/stubs/getent" <<'EOF'
+#!/bin/sh
+[ "$1" = passwd ] && [ "$2" = "$(id -u)" ] && [ -n "$FAKE_HOME" ] || exit 2
+echo "player:x:$2:$2:Player:$FAKE_HOME:/bin/sh"
+EOF
+chmod 755 "$work/bin/Cratory" "$work/bin/cratory-launch" "$work/stubs/getent"
+mkdir -p "$work/home" "$work/other" "$work/xdg"
+# As root a faulty launcher could create folders anywhere: run it unprivileged.
+as_player=()
+if [[ "$(id -u)" == 0 ]]; then
+  chown -R 65534:65534 "$work"
+  as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+
+failures=0
+# expect NAME EXPECTED-OUTPUT-PATTERN EXPECTED-STATUS env-assignments...
+expect() {
+  local name="$1" pattern="$2" status="$3"
+  shift 3
+  local out rc=0
+  out="$(cd "$work" && env -i "$@" "${as_player[@]}" sh "$work/bin/cratory-launch" 2>&1)" || rc=$?
+  if [[ "$rc" != "$status" ]] || ! grep -qE -- "$pattern" <<<"$out"; then
+    echo "FAIL: $name: exit $rc, output:"
+    echo "$out"
+    failures=$((failures + 1))
+  else
+    echo "ok: $name"
+  fi
+}
+
+stubbed="PATH=$work/stubs:$PATH"
+expect "no HOME: the home folder from the password database" \
+  "^started in $work/home/.local/share/cratory\$" 0 "$stubbed" "FAKE_HOME=$work/home"
+[[ -f "$work/home/.local/share/cratory/sound/move.wav" ]] || {
+  echo "FAIL: the sounds were not copied"
+  failures=$((failures + 1))
+}
+expect "XDG_DATA_HOME wins" "^started in $work/xdg/cratory\$" 0 \
+  "$stubbed" "XDG_DATA_HOME=$work/xdg" "HOME=$work/other"
+expect "HOME without XDG_DATA_HOME" "^started in $work/other/.local/share/cratory\$" 0 \
+  "$stubbed" "HOME=$work/other" "FAKE_HOME=$work/home"
+expect "a relative XDG_DATA_HOME is no data folder" \
+  "^started in $work/other/.local/share/cratory\$" 0 "$stubbed" "XDG_DATA_HOME=xdg" \
+  "HOME=$work/other"
+expect "no HOME and no entry in the password database" \
+  "^cratory: user .* has no home folder, so there is nowhere to keep the settings; set HOME or XDG_DATA_HOME\$" \
+  1 "$stubbed"
+expect "a home folder that does not exist" \
+  "has no home folder \\($work/gone does not exist\\)" 1 "$stubbed" "FAKE_HOME=$work/gone"
+[[ ! -e "$work/gone" ]] || {
+  echo "FAIL: the missing home folder was created"
+  failures=$((failures + 1))
+}
+
+# The real password database, for a user whose home folder does not exist.
+if [[ "$(id -u)" == 0 ]]; then
+  out="$(cd / && env -i PATH="$PATH" "${as_player[@]}" sh "$work/bin/cratory-launch" 2>&1)" &&
+    rc=0 || rc=$?
+  home="$(getent passwd 65534 | cut -d: -f6)"
+  if [[ -d "$home" ]]; then
+    echo "skipped: user 65534 has a home folder here ($home)"
+  elif [[ "$rc" != 1 ]] || ! grep -qF "has no home folder ($home does not exist)" <<<"$out"; then
+    echo "FAIL: user 65534 with the real database: exit $rc, output:"
+    echo "$out"
+    failures=$((failures + 1))
+  else
+    echo "ok: the real database, user 65534 ($home)"
+  fi
+fi
+
+((failures == 0))
