@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Rebuilds the asset generator and rewrites resources/images and resources/sounds.
+# Rebuilds the asset generator and rewrites resources/images, resources/icons
+# and resources/sounds.
 # Usage: scripts/make-assets.sh [build-dir]   (build/assets by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,4 +19,4 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 nice -n 10 cmake --build "$dir" -j1 --target cratory-make-assets
 "$dir/tools/assets/cratory-make-assets" resources
-echo "Wrote resources/images and resources/sounds"
+echo "Wrote resources/images, resources/icons and resources/sounds"

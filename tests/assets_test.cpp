@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 const fs::path kResources = CRATORY_RESOURCES_DIR;
 const fs::path kImages = kResources / "images";
 const fs::path kSounds = kResources / "sounds";
+const fs::path kIcons = kResources / "icons";
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,6 +50,18 @@ QSet<QRgb> ColoursOf(const QImage& image) {
     for (int x = 0; x < argb.width(); ++x) colours.insert(argb.pixel(x, y));
   }
   return colours;
+}
+
+// Pixels only: QImage's own comparison also weighs metadata such as the
+// colour space, which an image editor may add without changing a pixel.
+bool SamePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    }
+  }
+  return true;
 }
 
 const char* const kSprites[] = {"black",  "qiang",  "diban",  "ybox",   "rbox",
@@ -151,12 +165,37 @@ TEST(ProgramIcon, IsThirtyTwoPixelsInSixteenColours) {
   ASSERT_FALSE(decoded.isNull()) << "Qt's icon reader plugin is missing or the file is damaged";
   EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32),
             png.convertToFormat(QImage::Format_RGB32));
+}
 
-  const QImage large = Load(kImages / "cratory.png");
-  ASSERT_FALSE(large.isNull());
-  EXPECT_EQ(large.convertToFormat(QImage::Format_RGB32),
-            png.scaled(256, 256, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                .convertToFormat(QImage::Format_RGB32));
+// The desktop's icon theme gets the crate at every size it asks for, each
+// drawn at that size: an enlarged small picture looks blocky on a large screen.
+TEST(DesktopIcons, AreTheCrateDrawnAtEachSize) {
+  const int sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+  std::map<int, QImage> icons;
+  for (const int size : sizes) {
+    SCOPED_TRACE(size);
+    const QImage icon = Load(kIcons / ("cratory-" + std::to_string(size) + ".png"))
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(size, size));
+    EXPECT_LE(ColoursOf(icon).size(), 16);
+    // Black outline outside, a yellow X crossing in the middle.
+    EXPECT_EQ(icon.pixel(0, size / 2), qRgb(0, 0, 0));
+    const QRgb middle = icon.pixel(size / 2, size / 2);
+    EXPECT_TRUE(qRed(middle) > 200 && qGreen(middle) > 140 && qBlue(middle) < 60)
+        << std::hex << middle;
+    icons[size] = icon;
+  }
+  EXPECT_EQ(icons[32], Load(kImages / "mainicon.png").convertToFormat(QImage::Format_RGB32))
+      << "the 32-pixel icon is the program's own";
+  for (const auto& [large, big] : icons) {
+    for (const auto& [small, picture] : icons) {
+      if (small >= large || large % small != 0) continue;
+      EXPECT_FALSE(SamePixels(
+          big, picture.scaled(large, large, Qt::IgnoreAspectRatio, Qt::FastTransformation)))
+          << large << " is " << small << " enlarged";
+    }
+  }
 }
 
 TEST(Sounds, AreShortMono16BitPcmThatStartAndEndQuietly) {
@@ -202,7 +241,7 @@ TEST(Generator, ReproducesTheCommittedFiles) {
   const std::string command =
       std::string("\"") + CRATORY_MAKE_ASSETS + "\" \"" + fresh.string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  for (const char* folder : {"images", "sounds"}) {
+  for (const char* folder : {"images", "icons", "sounds"}) {
     std::set<fs::path> made, kept;
     for (const auto& e : fs::directory_iterator(fresh / folder)) made.insert(e.path().filename());
     for (const auto& e : fs::directory_iterator(kResources / folder))

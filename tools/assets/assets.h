@@ -23,6 +23,10 @@ Named<Canvas> BoardSprites();
 std::vector<Canvas> ToolbarIcons();
 // The program icon; it uses at most 16 colours.
 Canvas MainIcon();
+// The same crate drawn for the desktop at size x size pixels, any size from 16 up.
+Canvas AppIcon(int size);
+// The sizes the desktop's icon theme gets, each drawn at that size.
+inline constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The six sound cues, by file name without extension: mono samples at kSampleRate.
 Named<std::vector<std::int16_t>> Sounds();

@@ -126,38 +126,61 @@ std::vector<Canvas> ToolbarIcons() {
   return {Restart(), Bell(), About(), Quit(), Undo(), Flag(), Help(), Update()};
 }
 
-// Hard pixels only, so the picture stays within its 16 colours.
-Canvas MainIcon() {
-  constexpr int S = kIconSize;
+// Hard pixels only, so the picture stays within its 16 colours. Every edge is
+// level, upright or at 45 degrees, so the crate needs no smoothing at any size:
+// each size is drawn from its own measures rather than scaled from another.
+Canvas AppIcon(int size) {
+  const int S = size;
+  // The measures of the 32-pixel design, each scaled to this size and kept at
+  // least one pixel: outline, frame, bevel, the X's half-width, studs.
+  const auto scaled = [S](int at32) { return std::max(1, (at32 * S + 16) / 32); };
+  const int outline = scaled(1);
+  const int frame = std::max(2, 5 * S / 32);
+  const int bevel = scaled(1);
+  const int face0 = outline + frame + outline;  // first ring of the grey face
+  const int faceSize = S - 2 * face0;
+  // The X keeps its share of the face; below 32 pixels one pixel is enough.
+  const int halfX = S < 32 ? 0 : 3 * S / 64;
+  const int shadowX = std::max(1, (halfX + 1) / 2);
+  // Studs stand clear of both outlines, so the smallest frame has none.
+  const int stud = std::min(scaled(2), frame - 2);
+  const int stud0 = outline + std::max(1, (frame - stud) / 2);
+
   const Rgba ink{0, 0, 0};
   const Rgba yellow{252, 212, 0}, yellowLit{255, 240, 120}, yellowDim{200, 150, 0};
   const Rgba grey{150, 150, 150}, greyLit{186, 186, 186}, greyDim{108, 108, 108};
   Canvas c(S, S, ink);
+  const auto inStud = [&](int v) {
+    return (v >= stud0 && v < stud0 + stud) || (v <= S - 1 - stud0 && v > S - 1 - stud0 - stud);
+  };
   for (int y = 0; y < S; ++y) {
     for (int x = 0; x < S; ++x) {
       const int ring = std::min(std::min(x, y), std::min(S - 1 - x, S - 1 - y));
       Rgba p = ink;
-      if (ring >= 1 && ring <= 5) {
+      if (ring >= outline && ring < outline + frame) {
         p = yellow;
-        if (ring == 1)
+        // Lit above and left of the diagonal from the lower left corner.
+        if (ring < outline + bevel)
           p = (x <= y && x + y < S) || (y < x && x + y < S - 1) ? yellowLit : yellowDim;
-      } else if (ring >= 7) {
-        const int fx = x - 7, fy = y - 7;  // 0..17 across the face
+      } else if (ring >= face0) {
+        const int fx = x - face0, fy = y - face0;
         p = grey;
-        if (fx == 0 || fy == 0) p = greyDim;
-        if (fx == 17 || fy == 17) p = greyLit;
-        if (std::abs(fx - fy) <= 1 || std::abs(fx + fy - 17) <= 1) {
+        if (fx < bevel || fy < bevel) p = greyDim;
+        if (fx >= faceSize - bevel || fy >= faceSize - bevel) p = greyLit;
+        if (std::abs(fx - fy) <= halfX || std::abs(fx + fy - (faceSize - 1)) <= halfX) {
           p = yellow;
-          if (std::abs(fx - fy) == 1 && fx > fy) p = yellowDim;
+          if (halfX > 0 && fx - fy > halfX - shadowX && fx - fy <= halfX) p = yellowDim;
         }
       }
-      const bool studX = x == 2 || x == 3 || x == S - 3 || x == S - 4;
-      const bool studY = y == 2 || y == 3 || y == S - 3 || y == S - 4;
-      if (studX && studY) p = ink;
+      if (inStud(x) && inStud(y)) p = ink;
       c.At(x, y) = p;
     }
   }
   return c;
+}
+
+Canvas MainIcon() {
+  return AppIcon(kIconSize);
 }
 
 }  // namespace cratory::assets

@@ -70,14 +70,6 @@ QImage Indexed(const Canvas& c) {
   return image;
 }
 
-Canvas Enlarge(const Canvas& c, int factor) {
-  Canvas big(c.width() * factor, c.height() * factor);
-  for (int y = 0; y < big.height(); ++y) {
-    for (int x = 0; x < big.width(); ++x) big.At(x, y) = c.At(x / factor, y / factor);
-  }
-  return big;
-}
-
 void Save(const QImage& image, const fs::path& path, const char* format) {
   if (!image.save(QString::fromStdString(path.string()), format)) {
     throw std::runtime_error("cannot write " + path.string());
@@ -172,7 +164,11 @@ int main(int argc, char** argv) {
     const Canvas icon = MainIcon();
     Save(Indexed(icon), images / "mainicon.png", "PNG");
     Save(IcoFile16(icon), images / "mainicon.ico");
-    Save(Indexed(Enlarge(icon, 8)), images / "cratory.png", "PNG");
+    const fs::path icons = fs::path(argv[1]) / "icons";
+    fs::create_directories(icons);
+    for (const int size : kDesktopIconSizes) {
+      Save(Indexed(AppIcon(size)), icons / ("cratory-" + std::to_string(size) + ".png"), "PNG");
+    }
     for (const auto& [name, samples] : Sounds()) Save(WaveFile(samples), sounds / (name + ".wav"));
   } catch (const std::exception& e) {
     std::cerr << "cratory-make-assets: " << e.what() << "\n";
