@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_ini fuzz_int
 for target in build/fuzz/tests/fuzz/fuzz_*; do

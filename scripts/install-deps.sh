@@ -1,18 +1,35 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing need.
-# Safe to run again: it only calls apt-get when something is missing.
+# Installs the Debian packages that are missing for a purpose:
+#   install-deps.sh play      building and playing the game (the default)
+#   install-deps.sh test      that, plus the tools the tests, benchmarks, fuzzing
+#                             and the package checks need
+# Safe to run again: it only calls apt-get when something is missing. Without
+# root it uses sudo; with neither it names the packages and stops.
 set -euo pipefail
+purpose="${1:-play}"
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
-  clang clang-format libclang-rt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libsdl2-mixer-dev libasound2-dev
-  fonts-wqy-microhei
-  xvfb xauth openbox xdotool imagemagick x11-utils
-  pulseaudio pulseaudio-utils sox
+  fonts-wqy-microhei qt6-translations-l10n
 )
+case "$purpose" in
+  play) ;;
+  test)
+    packages+=(
+      git clang clang-format libclang-rt-dev
+      libgtest-dev libgmock-dev libbenchmark-dev
+      xvfb xauth openbox xdotool imagemagick x11-utils
+      pulseaudio pulseaudio-utils sox
+      dpkg-dev lintian desktop-file-utils appstream man-db
+    )
+    ;;
+  *)
+    echo "usage: install-deps.sh [play|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +44,10 @@ fi
 
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Missing Debian packages; as root run: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
   sudo_cmd=(sudo)
 fi
 echo "Installing: ${missing[*]}"

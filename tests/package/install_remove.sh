@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Installs the package with apt as a player would, starts the game from its
+# menu entry as an ordinary user under Xvfb, quits it, removes the package with
+# apt and checks that nothing of it is left on the system.
+# Usage: install_remove.sh PATH/TO/cratory_VERSION_ARCH.deb [SCREENSHOT.png]
+# Needs root, and changes the system while it runs; it skips (exit 77) when
+# cratory is installed already, so it never takes away a player's copy.
+set -euo pipefail
+deb="$(realpath "$1")"
+shot="${2:-}"
+if [[ $(id -u) -ne 0 ]]; then
+  echo "SKIP: installing a package needs root"
+  exit 77
+fi
+for tool in apt-get Xvfb openbox xdotool setpriv; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+if dpkg-query -W -f='${Status}' cratory 2>/dev/null | grep -q 'install ok installed'; then
+  echo "SKIP: cratory is installed on this system already"
+  exit 77
+fi
+
+work="$(mktemp -d)"
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Everything on the system outside the places that change on their own.
+snapshot() {
+  find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
+    -o -path /var/tmp -o -path /var/log -o -path /var/cache -o -path /var/lib/apt \
+    -o -path /root -o -path /home -o -path /work -o -path "$work" \) -prune -o -print | sort
+}
+snapshot >"$work/before"
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -q --no-install-recommends "$deb" >"$work/apt-install.log" 2>&1 || {
+  cat "$work/apt-install.log"
+  echo "FAIL: apt-get install"
+  exit 1
+}
+
+# The menu entry's command, run by an ordinary user (uid 65534) with a home of
+# its own: the game must come up in that user's data folder.
+desktop=/usr/share/applications/cratory.desktop
+command="$(sed -n 's/^Exec=//p' "$desktop")"
+home="$work/home"
+mkdir -p "$home"
+chown 65534:65534 "$home"
+
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/displayfd")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+setpriv --reuid=65534 --regid=65534 --clear-groups \
+  env -i HOME="$home" DISPLAY="$DISPLAY" LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin:/usr/games \
+  $command >"$work/game.log" 2>&1 &
+game_pid=$!
+pids+=($game_pid)
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --onlyvisible --name '^Cratory V' 2>/dev/null | head -n1 || true)"
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+if [[ -z "$window" ]]; then
+  cat "$work/game.log"
+  echo "FAIL: '$command' brought up no game window"
+  exit 1
+fi
+sleep 0.5
+if [[ -n "$shot" ]]; then import -window root "$shot"; fi
+folder="$home/.local/share/cratory"
+sounds=("$folder"/sound/*.wav)
+if ((${#sounds[@]} != 6)) || [[ "$(stat -c %u "$folder")" != 65534 ]]; then
+  ls -laR "$home"
+  echo "FAIL: the player's folder $folder does not hold the six sounds"
+  exit 1
+fi
+xdotool windowactivate --sync "$window"
+xdotool mousemove --window "$window" 370 20 click 1
+for _ in $(seq 50); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game_pid" 2>/dev/null; then
+  echo "FAIL: the game did not end after the quit button"
+  exit 1
+fi
+if ! grep -q '^lastscore=1' "$folder/Cratory.ini" 2>/dev/null; then
+  cat "$work/game.log"
+  echo "FAIL: the game kept no Cratory.ini in $folder"
+  exit 1
+fi
+
+apt-get remove -y -q cratory >"$work/apt-remove.log" 2>&1 || {
+  cat "$work/apt-remove.log"
+  echo "FAIL: apt-get remove"
+  exit 1
+}
+status="$(dpkg-query -W -f='${db:Status-Status}' cratory 2>/dev/null || echo not-installed)"
+if [[ "$status" != not-installed ]]; then
+  echo "FAIL: after removal dpkg still knows cratory as '$status'"
+  exit 1
+fi
+snapshot >"$work/after"
+if ! diff "$work/before" "$work/after" >"$work/left"; then
+  echo "FAIL: the system differs after install and removal:"
+  cat "$work/left"
+  exit 1
+fi
+echo "PASS: installed, started from the menu entry in $folder, removed without a trace"
