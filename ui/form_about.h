@@ -40,7 +40,7 @@ class TFormAbout final : public QDialog {
   void Button1Click();
 };
 
-inline constexpr const char* kHomePage = "https://cratory.example.org/";
-inline constexpr const char* kMailAddress = "cratory@example.org";
+inline constexpr const char* kHomePage = CRATORY_HOME_PAGE;
+inline constexpr const char* kMailAddress = CRATORY_MAIL;
 
 }  // namespace cratory

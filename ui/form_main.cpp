@@ -26,7 +26,7 @@ namespace cratory {
 
 namespace {
 
-constexpr const char* kUpdateUrl = "https://cratory.example.org/cratory.html";
+constexpr const char* kUpdateUrl = CRATORY_UPDATE_URL;
 constexpr const char* kCaption = "Cratory V$V$";
 constexpr int kToolBarHeight = 44;
 constexpr int kStripHeight = 50;

@@ -61,6 +61,12 @@ if [[ -n "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
   echo "FAIL: the manual page gives warnings"
   fail=1
 fi
+# The program links to the home page the package names.
+homepage="$(dpkg-deb -f "$deb" Homepage)"
+if ! strings "$work/root/usr/libexec/cratory/Cratory" | grep -qxF "$homepage"; then
+  echo "FAIL: the program does not link to the package's home page $homepage"
+  fail=1
+fi
 # The menu entry names the launcher the package installs.
 exec_line="$(grep '^Exec=' "$work/root/usr/share/applications/cratory.desktop")"
 if [[ ! -x "$work/root${exec_line#Exec=}" ]]; then
