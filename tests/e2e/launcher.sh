@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# The menu launcher, run from a copy of an installed tree with a stand-in for
-# the game that reports the folder it was started in. Checks where the game's
-# folder goes with and without HOME and XDG_DATA_HOME, and that a player
-# without a home folder is told so instead of the game writing under /.
-# Usage: launcher.sh PATH/TO/cratory-launch
+# The menu launcher, run from an install of the build into a fresh prefix with
+# a stand-in for the game that reports the folder it was started in. Checks
+# where the game's folder goes with and without HOME and XDG_DATA_HOME, and
+# that a player without a home folder is told so instead of the game writing
+# under /.
+# Usage: launcher.sh BUILD_DIR
 set -euo pipefail
-launcher="$(realpath "$1")"
+build="$(realpath "$1")"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-mkdir -p "$work/bin" "$work/share/cratory/sound" "$work/stubs"
-cp "$launcher" "$work/bin/cratory-launch"
-printf 'RIFF' >"$work/share/cratory/sound/move.wav"
-cat >"$work/bin/Cratory" <<'EOF'
+cmake --install "$build" --prefix "$work" >/dev/null
+launcher="$(find "$work" -type f -name cratory -perm -u+x)"
+program="$(find "$work" -type f -name Cratory)"
+mkdir -p "$work/stubs"
+cat >"$program" <<'EOF'
 #!/bin/sh
 echo "started in $(pwd)"
 EOF
@@ -23,7 +25,7 @@ cat >"$work/stubs/getent" <<'EOF'
 [ "$1" = passwd ] && [ "$2" = "$(id -u)" ] && [ -n "$FAKE_HOME" ] || exit 2
 echo "player:x:$2:$2:Player:$FAKE_HOME:/bin/sh"
 EOF
-chmod 755 "$work/bin/Cratory" "$work/bin/cratory-launch" "$work/stubs/getent"
+chmod 755 "$program" "$launcher" "$work/stubs/getent"
 mkdir -p "$work/home" "$work/other" "$work/xdg"
 # As root a faulty launcher could create folders anywhere: run it unprivileged.
 as_player=()
@@ -38,7 +40,7 @@ expect() {
   local name="$1" pattern="$2" status="$3"
   shift 3
   local out rc=0
-  out="$(cd "$work" && env -i "$@" "${as_player[@]}" sh "$work/bin/cratory-launch" 2>&1)" || rc=$?
+  out="$(cd "$work" && env -i "$@" "${as_player[@]}" sh "$launcher" 2>&1)" || rc=$?
   if [[ "$rc" != "$status" ]] || ! grep -qE -- "$pattern" <<<"$out"; then
     echo "FAIL: $name: exit $rc, output:"
     echo "$out"
@@ -74,7 +76,7 @@ expect "a home folder that does not exist" \
 
 # The real password database, for a user whose home folder does not exist.
 if [[ "$(id -u)" == 0 ]]; then
-  out="$(cd / && env -i PATH="$PATH" "${as_player[@]}" sh "$work/bin/cratory-launch" 2>&1)" &&
+  out="$(cd / && env -i PATH="$PATH" "${as_player[@]}" sh "$launcher" 2>&1)" &&
     rc=0 || rc=$?
   home="$(getent passwd 65534 | cut -d: -f6)"
   if [[ -d "$home" ]]; then

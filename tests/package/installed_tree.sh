@@ -32,6 +32,7 @@ desktop-file-validate "$desktop"
 appstreamcli validate --no-net --pedantic "$work"/prefix/share/metainfo/*.metainfo.xml >/dev/null
 
 rc=0
+mkdir -p "$work/home"
 (cd / && env -i PATH=/usr/bin:/bin HOME="$work/home" QT_QPA_PLATFORM=none "$launcher") \
   >"$work/run.log" 2>&1 || rc=$?
 if ! grep -q 'platform plugin "none"' "$work/run.log"; then
