@@ -7,6 +7,7 @@
 #include "environment/app_dir.h"
 #include "environment/settings.h"
 #include "environment/sound.h"
+#include "ui/application.h"
 #include "ui/form_main.h"
 
 namespace {
@@ -28,6 +29,7 @@ class Application final : public QApplication {
 int main(int argc, char** argv) {
   Application app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
+  cratory::PrepareApplication(app);
   // The game's folder is the current directory at start: the settings file
   // and the sounds are found there for the whole run.
   const std::string appDir = cratory::CurrentAppDir();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "environment/app_dir.h"
 #include "environment/settings.h"
 #include "tools/replay_host.h"
+#include "ui/application.h"
 #include "ui/fonts.h"
 #include "ui/form_about.h"
 #include "ui/form_help.h"
@@ -679,6 +681,49 @@ class UiTest : public QObject {
     });
     QTest::mouseClick(form->TBHelp, Qt::LeftButton);
     QTRY_VERIFY(script.Done());
+  }
+
+  // Prepared as the program's entry prepares it, the application names its
+  // desktop entry, and Qt's own texts read in Chinese like the game's.
+  void qtOwnTextsSpeakChinese() {
+    PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("cratory"));
+    auto form = NewForm();
+    ModalScript script;
+    QString okText;
+    script.Then([&okText](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      QVERIFY(box);
+      okText = box->button(QMessageBox::Ok)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    Box error;
+    if (!HaveLevel(2)) script.Then(CloseBox(&error));
+    Keys(form.get(), "DuLLrUUdrR");
+    QTRY_VERIFY(script.Done());
+    QVERIFY2(okText == "确定", qPrintable("the result box's button reads " + okText +
+                                          "; are Qt's translations installed?"));
+
+    // The spin edit's context menu: the edit field's commands and the steps.
+    TFormSelect select(form.get());
+    select.show();
+    auto* edit = select.SPLevel->findChild<QLineEdit*>();
+    QStringList items;
+    QTimer::singleShot(0, [&items] {
+      QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions()) {
+        if (!a->isSeparator()) items << a->text();
+      }
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, edit->rect().center(),
+                            edit->mapToGlobal(edit->rect().center()));
+    QApplication::sendEvent(select.SPLevel, &event);
+    QVERIFY(items.size() >= 4);
+    for (const QString& item : items) {
+      QVERIFY2(item.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")), qPrintable(item));
+    }
   }
 
   void fontCoversEveryText() {
