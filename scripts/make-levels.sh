@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Remakes levels 2 to 100 and every solution from the recorded seed, keeping
-# level 1 as it stands, then checks the whole set and draws the contact sheet.
-# Usage: scripts/make-levels.sh [seed]      (takes a few minutes on one core)
+# level 1 as it stands, checks the whole set, prints the figures the set is
+# held to and draws the contact sheet. Fails when the set misses a figure.
+# Usage: scripts/make-levels.sh [seed]      (long: every solution is proven)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seed="${1:-1}"
 build=build/levels
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATORY_UI=OFF -DCRATORY_BENCH=OFF >/dev/null
-nice -n 10 cmake --build "$build" -j1 --target cratory-generate
-mkdir -p "$build/levels-out"
-nice -n 10 "$build/tools/cratory-generate" --seed "$seed" \
-  resources/levels/levels.txt resources/levels/solutions.txt | tee "$build/levels-out/figures.tsv"
+nice -n 10 cmake --build "$build" -j1 --target cratory-generate cratory-levels
+out="$build/levels-out"
+mkdir -p "$out"
+nice -n 15 "$build/tools/cratory-generate" --seed "$seed" \
+  resources/levels/levels.txt resources/levels/solutions.txt | tee "$out/figures.tsv"
+# The levels are compiled into the tool: rebuild it before checking them.
 nice -n 10 cmake --build "$build" -j1 --target cratory-levels
 "$build/tools/cratory-levels" check resources/levels/solutions.txt
-python3 tools/contact_sheet.py resources/levels/levels.txt "$build/levels-out/levels.png" 12
-echo "contact sheet: $build/levels-out/levels.png"
+python3 tools/contact_sheet.py resources/levels/levels.txt "$out/levels.png" 12
+echo "contact sheet: $out/levels.png"
+nice -n 15 "$build/tools/cratory-generate" report \
+  resources/levels/levels.txt resources/levels/solutions.txt | tee "$out/set-figures.tsv"

@@ -9,7 +9,9 @@
 #include "engine/level_store.h"
 #include "engine/texts.h"
 #include "tools/levelgen/generator.h"
+#include "tools/levelgen/greedy.h"
 #include "tools/levelgen/level_check.h"
+#include "tools/levelgen/text_level.h"
 #include "tools/levelgen/verify.h"
 
 namespace cratory::levelgen {
@@ -46,6 +48,35 @@ TEST(Generator, SameSeedSameLevelsAndEveryOneIsSound) {
         EXPECT_GT(count(kBoxOnTarget), 0);
       }
     }
+  }
+}
+
+// The greedy player is the yardstick for levels too plain to keep: it must
+// solve what a straight push does and fail where the order of the boxes
+// matters, on levels the solver shows solvable.
+TEST(GreedyPlayer, SolvesOnlyWhatNeedsNoForesight) {
+  struct Case {
+    const char* name;
+    const char* level;
+    bool greedySolves;
+  };
+  const Case cases[] = {
+      {"one push", "#####\n#@$.#\n#####", true},
+      {"level 1", "   ###\n   #.#\n   # ####\n ###$ $.#\n #. $@###\n ####$#\n    #.#\n    ###",
+       true},
+      // The first box home must go to the far end of the blind corridor;
+      // the nearest free target would shut the second one out.
+      {"deep end first", "#######\n#..   #\n### $ #\n  # $ #\n  #  @#\n  #####", false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto grid = ParseLevelText(c.level, &error);
+    ASSERT_TRUE(grid) << error;
+    Puzzle puzzle;
+    ASSERT_TRUE(puzzle.Load(*grid, &error)) << error;
+    SolveOptions options;
+    ASSERT_EQ(Solve(puzzle, options).status, SolveStatus::Solved) << c.name;
+    EXPECT_EQ(GreedySolves(puzzle), c.greedySolves) << c.name;
   }
 }
 

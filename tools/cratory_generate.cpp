@@ -5,6 +5,8 @@
 //   cratory-generate figures LEVELS.txt [SOLUTIONS.txt]
 //       the same table for the levels as they are, solving every level again;
 //       given SOLUTIONS.txt, writes the solutions found there.
+//   cratory-generate report LEVELS.txt SOLUTIONS.txt
+//       the figures the set is held to; exit status 1 when one is missed.
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "engine/level_notation.h"
 #include "environment/whole_file.h"
 #include "tools/levelgen/generator.h"
+#include "tools/levelgen/greedy.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/verify.h"
@@ -302,6 +305,175 @@ int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
   return 0;
 }
 
+// The open floor of a level, as cells of its bounding box.
+struct Floor {
+  int rows = 0;
+  int cols = 0;
+  std::vector<char> open;  // rows * cols
+  int count = 0;
+};
+
+Floor FloorOf(const Grid& grid) {
+  auto isOpen = [&](int i) {
+    const cratory::CellCode c = grid[i];
+    return c == cratory::kFloor || c == cratory::kBoxOnFloor || c == cratory::kTarget ||
+           c == cratory::kBoxOnTarget || cratory::IsKeeper(c);
+  };
+  int top = cratory::kRows, bottom = -1, left = cratory::kCols, right = -1;
+  for (int i = 0; i < cratory::kRows * cratory::kCols; ++i) {
+    if (!isOpen(i)) continue;
+    top = std::min(top, i / cratory::kCols);
+    bottom = std::max(bottom, i / cratory::kCols);
+    left = std::min(left, i % cratory::kCols);
+    right = std::max(right, i % cratory::kCols);
+  }
+  Floor f;
+  f.rows = bottom - top + 1;
+  f.cols = right - left + 1;
+  f.open.assign(static_cast<std::size_t>(f.rows) * f.cols, 0);
+  for (int r = 0; r < f.rows; ++r) {
+    for (int c = 0; c < f.cols; ++c) {
+      const bool o = isOpen((top + r) * cratory::kCols + left + c);
+      f.open[r * f.cols + c] = o;
+      f.count += o;
+    }
+  }
+  return f;
+}
+
+// How much two floors overlap: the cells they share over the cells either
+// has, at best over the eight turns and mirrors and shifts of up to two
+// cells.
+double FloorOverlap(const Floor& a, const Floor& b) {
+  int best = 0;
+  for (int turn = 0; turn < 8; ++turn) {
+    const bool swap = turn & 1;
+    const int rows = swap ? b.cols : b.rows;
+    const int cols = swap ? b.rows : b.cols;
+    auto at = [&](int r, int c) {
+      int sr = swap ? c : r;
+      int sc = swap ? r : c;
+      if (turn & 2) sr = b.rows - 1 - sr;
+      if (turn & 4) sc = b.cols - 1 - sc;
+      return b.open[sr * b.cols + sc] != 0;
+    };
+    for (int dr = -2; dr <= 2; ++dr) {
+      for (int dc = -2; dc <= 2; ++dc) {
+        int shared = 0;
+        for (int r = 0; r < rows; ++r) {
+          for (int c = 0; c < cols; ++c) {
+            const int ar = r + dr;
+            const int ac = c + dc;
+            if (ar < 0 || ac < 0 || ar >= a.rows || ac >= a.cols) continue;
+            shared += at(r, c) && a.open[ar * a.cols + ac];
+          }
+        }
+        best = std::max(best, shared);
+      }
+    }
+  }
+  return static_cast<double>(best) / (a.count + b.count - best);
+}
+
+// The figures a set is held to, printed level by level and then checked;
+// fails when any is missed.
+int Report(const std::string& levelsPath, const std::string& solutionsPath) {
+  std::string text;
+  if (!ReadFile(levelsPath, &text)) return Fail(levelsPath + ": cannot read");
+  std::string error;
+  const auto levels = cratory::ParseLevelFile(text, &error);
+  if (!levels) return Fail(levelsPath + ": " + error);
+  if (!ReadFile(solutionsPath, &text)) return Fail(solutionsPath + ": cannot read");
+  const auto solutions = ParseSolutions(text, &error);
+  if (!solutions) return Fail(solutionsPath + ": " + error);
+  struct Row {
+    int boxes = 0;
+    int pushes = 0;
+    int bound = 0;
+    bool greedy = false;
+    Proof proof = Proof::None;
+  };
+  std::vector<Row> rows;
+  std::printf("level\tboxes\tpushes\tbound\tgreedy\tproof\n");
+  for (const auto& level : *levels) {
+    Puzzle puzzle;
+    if (!puzzle.Load(level.grid, &error)) return Fail(level.name + ": " + error);
+    SolveOptions options;
+    options.goal = Goal::Pushes;
+    const SolveResult r = Solve(puzzle, options);
+    if (r.status != SolveStatus::Solved) return Fail(level.name + ": fewest pushes not found");
+    Row row;
+    row.boxes = static_cast<int>(puzzle.Boxes().size());
+    row.pushes = r.pushes;
+    row.bound = r.lowerBound;
+    row.greedy = GreedySolves(puzzle);
+    const int n = static_cast<int>(rows.size()) + 1;
+    if (solutions->count(n)) row.proof = solutions->at(n).proof;
+    rows.push_back(row);
+    std::printf("%d\t%d\t%d\t%d\t%s\t%s\n", n, row.boxes, row.pushes, row.bound,
+                row.greedy ? "solves" : "fails",
+                row.proof == Proof::None ? "-" : std::string(ProofName(row.proof)).c_str());
+  }
+  const int count = static_cast<int>(rows.size());
+  int missed = 0;
+  auto figure = [&](bool ok, const std::string& what) {
+    std::printf("%s\t%s\n", ok ? "ok" : "MISSED", what.c_str());
+    missed += !ok;
+  };
+  std::string greedyFrom11;
+  for (int i = 10; i < count; ++i) {
+    if (rows[i].greedy) greedyFrom11 += " " + std::to_string(i + 1);
+  }
+  figure(greedyFrom11.empty(), "from level 11 no level the greedy player solves" +
+                                   (greedyFrom11.empty() ? "" : ": solves" + greedyFrom11));
+  int detours = 0;
+  for (int i = 20; i < count; ++i) detours += rows[i].pushes > rows[i].bound;
+  figure(3 * detours >= 2 * std::max(0, count - 20),
+         "from level 21 at least two thirds need more pushes than the matching bound: " +
+             std::to_string(detours) + " of " + std::to_string(std::max(0, count - 20)));
+  std::string perBox;
+  bool rising = true;
+  double previous = 0;
+  for (int d = 0; d * 10 < count; ++d) {
+    int pushes = 0;
+    int boxes = 0;
+    for (int i = d * 10; i < std::min(count, d * 10 + 10); ++i) {
+      pushes += rows[i].pushes, boxes += rows[i].boxes;
+    }
+    const double ratio = static_cast<double>(pushes) / boxes;
+    rising = rising && ratio >= previous;
+    previous = ratio;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, " %.2f", ratio);
+    perBox += buffer;
+  }
+  figure(rising, "pushes per box, ten levels at a time, not falling:" + perBox);
+  std::string fewBoxes;
+  for (int i = std::max(0, count - 10); i < count; ++i) {
+    if (rows[i].boxes < 10) fewBoxes += " " + std::to_string(i + 1);
+  }
+  figure(fewBoxes.empty(), "each of the last ten with at least 10 boxes" +
+                               (fewBoxes.empty() ? "" : ": not" + fewBoxes));
+  std::vector<Floor> floors;
+  for (const auto& level : *levels) floors.push_back(FloorOf(level.grid));
+  int close = 0;
+  std::string closePairs;
+  for (int i = 0; i < count; ++i) {
+    for (int j = i + 1; j < count; ++j) {
+      if (FloorOverlap(floors[i], floors[j]) < 0.75) continue;
+      ++close;
+      if (close <= 8) closePairs += " " + std::to_string(i + 1) + "/" + std::to_string(j + 1);
+    }
+  }
+  figure(close == 0, "no two levels share 75% of their floor: " + std::to_string(close) +
+                         " pairs do" + closePairs);
+  int proven = 0;
+  for (const Row& row : rows) proven += row.proof == Proof::Moves;
+  figure(proven == count, "solutions proven fewest moves: " + std::to_string(proven) + " of " +
+                              std::to_string(count));
+  return missed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,10 +490,12 @@ int main(int argc, char** argv) {
     }
     return Generate(seed, count, argv[argc - 2], argv[argc - 1]);
   }
+  if (argc == 4 && std::strcmp(argv[1], "report") == 0) return Report(argv[2], argv[3]);
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "figures") == 0) {
     return FiguresOf(argv[2], argc == 4 ? argv[3] : "");
   }
   std::cerr << "usage:\n  cratory-generate --seed N [--count K] LEVELS.txt SOLUTIONS.txt\n"
-               "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n";
+               "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n"
+               "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n";
   return 2;
 }
