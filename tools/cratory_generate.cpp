@@ -378,13 +378,14 @@ double FloorOverlap(const Floor& a, const Floor& b) {
 // The figures a set is held to, printed level by level and then checked;
 // fails when any is missed.
 int Report(const std::string& levelsPath, const std::string& solutionsPath) {
-  std::string text;
-  if (!ReadFile(levelsPath, &text)) return Fail(levelsPath + ": cannot read");
+  const std::optional<std::string> levelsText = cratory::ReadWholeFile(levelsPath);
+  if (!levelsText) return Fail(levelsPath + ": cannot read");
   std::string error;
-  const auto levels = cratory::ParseLevelFile(text, &error);
+  const auto levels = cratory::ParseLevelFile(*levelsText, &error);
   if (!levels) return Fail(levelsPath + ": " + error);
-  if (!ReadFile(solutionsPath, &text)) return Fail(solutionsPath + ": cannot read");
-  const auto solutions = ParseSolutions(text, &error);
+  const std::optional<std::string> solutionsText = cratory::ReadWholeFile(solutionsPath);
+  if (!solutionsText) return Fail(solutionsPath + ": cannot read");
+  const auto solutions = ParseSolutions(*solutionsText, &error);
   if (!solutions) return Fail(solutionsPath + ": " + error);
   struct Row {
     int boxes = 0;
