@@ -304,25 +304,44 @@ class UiTest : public QObject {
     QCOMPARE(shown.copy(0, 0, 480, 420), board);
   }
 
-  // Run again with QT_SCALE_FACTOR=2: each picture pixel becomes a whole block.
+  // Run again with QT_SCALE_FACTOR=2 and 1.5. The board fills its area at any
+  // scale, and every screen pixel that lies wholly inside one pixel of the art
+  // shows exactly that pixel's colour: at a whole factor that is every screen
+  // pixel, so each pixel of the art becomes a clean block; between whole
+  // factors only the screen pixels that straddle an edge of the art may blend.
   void boardIsCrispAtAnyScale() {
     auto form = NewForm();
     QTest::keyClick(form.get(), Qt::Key_Left);
     const QImage& picture = form->bkground->Picture();
     const QImage shown = form->bkground->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const int f = qRound(shown.devicePixelRatio());
-    QCOMPARE(shown.size(), QSize(480 * f, 420 * f));
-    for (int y = 0; y < 420; ++y) {
-      for (int x = 0; x < 480; ++x) {
-        const QRgb want = picture.pixel(x, y);
-        for (int i = 0; i < f * f; ++i) {
-          if (shown.pixel(x * f + i % f, y * f + i / f) != want) {
-            QFAIL(qPrintable(
-                QString("pixel (%1, %2) is not a clean %3x block").arg(x).arg(y).arg(f)));
-          }
+    const qreal ratio = shown.devicePixelRatio();
+    QCOMPARE(shown.size(), QSize(qRound(480 * ratio), qRound(420 * ratio)));
+    // The art pixel a run of screen pixels lies wholly inside, or -1.
+    const auto inside = [ratio](int screen) {
+      const int art = static_cast<int>(std::floor((screen + 0.5) / ratio));
+      const bool whole = screen >= art * ratio - 1e-9 && screen + 1 <= (art + 1) * ratio + 1e-9;
+      return whole ? art : -1;
+    };
+    int checked = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      const int row = inside(y);
+      if (row < 0) continue;
+      for (int x = 0; x < shown.width(); ++x) {
+        const int col = inside(x);
+        if (col < 0) continue;
+        ++checked;
+        if (shown.pixel(x, y) != picture.pixel(col, row)) {
+          QFAIL(qPrintable(QString("screen pixel (%1, %2) at scale %3 is not art pixel (%4, %5)")
+                               .arg(x)
+                               .arg(y)
+                               .arg(ratio)
+                               .arg(col)
+                               .arg(row)));
         }
       }
     }
+    // Most pixels of the art have a screen pixel wholly inside them.
+    QVERIFY(checked >= picture.width() * picture.height() / 8);
   }
 
   void otherKeysOnlySound() {

@@ -112,20 +112,21 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent), picture_(MakeBoardPictu
 
 void BoardView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // On a high-density screen the picture is scaled up by a whole factor and
-  // without smoothing, so every pixel of the art stays a crisp square.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const qreal ratio = devicePixelRatioF();
-  const int factor = std::max(1, static_cast<int>(std::floor(ratio + 1e-6)));
-  if (qFuzzyCompare(ratio, qreal(factor))) {
+  const int whole = static_cast<int>(std::ceil(ratio - 1e-6));
+  if (whole <= 1 || qFuzzyCompare(ratio, qreal(whole))) {
+    // At a whole factor each pixel of the art becomes a crisp square block.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(rect(), picture_);
     return;
   }
-  const QSizeF shown(kBoardWidth * factor / ratio, kBoardHeight * factor / ratio);
-  painter.fillRect(rect(), Qt::black);
-  painter.drawImage(
-      QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown),
-      picture_);
+  // Between whole factors the art is first enlarged in whole blocks to the
+  // next factor up and then reduced smoothly to fill the board's area: only
+  // the edges between pixels of the art are blended, and by at most one
+  // screen pixel, where plain sampling would make squares of uneven sizes.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.drawImage(rect(), picture_.scaled(picture_.size() * whole, Qt::IgnoreAspectRatio,
+                                            Qt::FastTransformation));
 }
 
 TFormMain::TFormMain(std::string appDir, Settings& settings, SoundOutput& sound, QWidget* parent)
