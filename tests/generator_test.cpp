@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "engine/level_store.h"
 #include "engine/texts.h"
@@ -110,6 +112,64 @@ TEST(Generator, ShapeKeyIgnoresTurnsMirrorsAndTheKeepersCell) {
   Grid other = level1;
   other[at(6, 8)] = kWall;  // one more wall is another level
   EXPECT_NE(ShapeKey(other), key);
+}
+
+// Floors compared for likeness: the same floor turned, mirrored or moved
+// is the same, and a floor with a quarter of it walled off is no longer.
+TEST(Generator, FloorOverlapSeesTurnedAndMovedFloorsAsOne) {
+  const Grid level1 = *DecodeRecord(*BuiltinLevels().Find(kLevelType, BoxName(1)));
+  EXPECT_DOUBLE_EQ(FloorOverlap(level1, level1), 1.0);
+  EXPECT_DOUBLE_EQ(FloorOverlap(level1, Turned(level1, false)), 1.0);
+  EXPECT_DOUBLE_EQ(FloorOverlap(level1, Turned(level1, true)), 1.0);
+  Grid moved{};
+  for (int i = 0; i + kCols + 1 < kRows * kCols; ++i) moved[i + kCols + 1] = level1[i];
+  EXPECT_DOUBLE_EQ(FloorOverlap(level1, moved), 1.0);
+  // Level 1 has 12 open squares; three fewer leave 9 of 12 shared.
+  Grid smaller = level1;
+  const auto at = [](int row, int col) { return (row - 1) * kCols + (col - 1); };
+  for (const auto& [row, col] : {std::pair{10, 9}, std::pair{9, 9}, std::pair{8, 6}}) {
+    smaller[at(row, col)] = kWall;
+  }
+  EXPECT_DOUBLE_EQ(FloorOverlap(level1, smaller), 0.75);
+  smaller[at(5, 8)] = kWall;
+  EXPECT_LT(FloorOverlap(level1, smaller), 0.75);
+}
+
+// Every room style comes out over a few seeds, each gives sound levels, and
+// no room has a pillar standing alone in open floor.
+TEST(Generator, EveryRoomStyleAndNoLonePillars) {
+  std::set<RoomStyle> styles;
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    LevelRequest request;
+    request.boxes = 3;
+    request.minRows = request.minCols = 7;
+    request.maxRows = request.maxCols = 10;
+    request.candidates = 8;
+    Random random(seed);
+    for (const GeneratedLevel& level : GenerateCandidates(request, random)) {
+      styles.insert(level.style);
+      EXPECT_TRUE(CheckLevel(level.grid).empty()) << FormatGrid(level.grid);
+      EXPECT_EQ(ReplayThroughEngine(level.grid, level.pushOptimal.solution), "");
+      for (int row = 1; row < kRows - 1; ++row) {
+        for (int col = 1; col < kCols - 1; ++col) {
+          if (level.grid[row * kCols + col] != kWall) continue;
+          bool alone = true;
+          for (int dr = -1; dr <= 1; ++dr) {
+            for (int dc = -1; dc <= 1; ++dc) {
+              const CellCode c = level.grid[(row + dr) * kCols + col + dc];
+              if ((dr || dc) && (c == kWall || c == kOutside)) alone = false;
+            }
+          }
+          EXPECT_FALSE(alone) << "pillar at row " << row + 1 << " column " << col + 1 << "\n"
+                              << FormatGrid(level.grid);
+        }
+      }
+    }
+  }
+  for (RoomStyle style : {RoomStyle::Templates, RoomStyle::Carved, RoomStyle::Rectangles,
+                          RoomStyle::GoalRoom, RoomStyle::TwoRooms, RoomStyle::Ring}) {
+    EXPECT_TRUE(styles.count(style)) << "no room of style " << static_cast<int>(style);
+  }
 }
 
 }  // namespace

@@ -163,6 +163,8 @@ double Difficulty(const SolveResult& s) {
 constexpr double kEasiest = 5.5;
 constexpr double kHardest = 22.0;
 constexpr double kBoxWeight = 1.5;
+// Two levels whose floors overlap this much look like one.
+constexpr double kMostOverlap = 0.75;
 
 struct Made {
   Grid grid;
@@ -178,10 +180,14 @@ double WantedDifficulty(int slot) {
                         (cratory::kLevelCount - kFirstGenerated);
 }
 
-// The level for one slot: the one whose difficulty lies nearest the wanted
-// rise; among near ones, the most tangled. More rooms are tried until one
-// lands near the wanted difficulty.
-std::optional<Made> PickForSlot(std::uint64_t seed, int slot, const std::set<std::string>& shapes) {
+// The level for one slot. Levels a player without foresight solves are not
+// taken after the first ten; from level 21 a box that must make a detour
+// (more pushes than the matching bound) counts for much, and a floor much
+// like one already taken is not taken. Among the rest, the one whose
+// difficulty lies nearest the wanted rise; among near ones, the most
+// tangled. More rooms are tried until one lands near the wanted difficulty.
+std::optional<Made> PickForSlot(std::uint64_t seed, int slot, const std::set<std::string>& shapes,
+                                const std::vector<Grid>& taken) {
   Random random(seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
   const LevelRequest request = RequestFor(slot);
   const double wanted = WantedDifficulty(slot);
@@ -193,9 +199,16 @@ std::optional<Made> PickForSlot(std::uint64_t seed, int slot, const std::set<std
       const SolveResult& s = level.pushOptimal;
       // Too plain to be worth a level: a few straight pushes.
       if (s.pushes < 2 * request.boxes + 1 || s.moves < 4 * request.boxes + 6) continue;
+      if (slot > 10 && level.greedySolves) continue;
       if (shapes.count(ShapeKey(level.grid))) continue;
+      const bool likeAnother = std::any_of(taken.begin(), taken.end(), [&](const Grid& other) {
+        return FloorOverlap(level.grid, other) >= kMostOverlap;
+      });
+      if (likeAnother) continue;
       const double difficulty = Difficulty(s);
-      const double score = -3.0 * std::abs(difficulty - wanted) + 0.1 * level.quality;
+      const int detour = s.pushes - s.lowerBound;
+      double score = -3.0 * std::abs(difficulty - wanted) + 0.1 * level.quality;
+      if (slot > 20) score += detour > 0 ? 4.0 + std::min(detour, 6) : -6.0;
       if (!pick || score > bestScore) {
         pick = Made{level.grid, slot, difficulty, request.boxes};
         bestScore = score;
@@ -264,11 +277,13 @@ int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
   std::string error;
   if (!ReadLevelOne(levelsPath, &one, &error)) return Fail(levelsPath + ": " + error);
   std::set<std::string> shapes{ShapeKey(one.grid)};
+  std::vector<Grid> taken{one.grid};
   std::vector<Made> made;
   for (int slot = kFirstGenerated; slot <= count; ++slot) {
-    const std::optional<Made> pick = PickForSlot(seed, slot, shapes);
+    const std::optional<Made> pick = PickForSlot(seed, slot, shapes, taken);
     if (!pick) return Fail("no level found for slot " + std::to_string(slot));
     shapes.insert(ShapeKey(pick->grid));
+    taken.push_back(pick->grid);
     made.push_back(*pick);
     std::cerr << "slot " << slot << ": " << pick->boxes << " boxes, difficulty " << pick->difficulty
               << " (wanted " << WantedDifficulty(slot) << ")\n";
@@ -303,76 +318,6 @@ int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
     if (!out) return Fail(solutionsPath + ": cannot write");
   }
   return 0;
-}
-
-// The open floor of a level, as cells of its bounding box.
-struct Floor {
-  int rows = 0;
-  int cols = 0;
-  std::vector<char> open;  // rows * cols
-  int count = 0;
-};
-
-Floor FloorOf(const Grid& grid) {
-  auto isOpen = [&](int i) {
-    const cratory::CellCode c = grid[i];
-    return c == cratory::kFloor || c == cratory::kBoxOnFloor || c == cratory::kTarget ||
-           c == cratory::kBoxOnTarget || cratory::IsKeeper(c);
-  };
-  int top = cratory::kRows, bottom = -1, left = cratory::kCols, right = -1;
-  for (int i = 0; i < cratory::kRows * cratory::kCols; ++i) {
-    if (!isOpen(i)) continue;
-    top = std::min(top, i / cratory::kCols);
-    bottom = std::max(bottom, i / cratory::kCols);
-    left = std::min(left, i % cratory::kCols);
-    right = std::max(right, i % cratory::kCols);
-  }
-  Floor f;
-  f.rows = bottom - top + 1;
-  f.cols = right - left + 1;
-  f.open.assign(static_cast<std::size_t>(f.rows) * f.cols, 0);
-  for (int r = 0; r < f.rows; ++r) {
-    for (int c = 0; c < f.cols; ++c) {
-      const bool o = isOpen((top + r) * cratory::kCols + left + c);
-      f.open[r * f.cols + c] = o;
-      f.count += o;
-    }
-  }
-  return f;
-}
-
-// How much two floors overlap: the cells they share over the cells either
-// has, at best over the eight turns and mirrors and shifts of up to two
-// cells.
-double FloorOverlap(const Floor& a, const Floor& b) {
-  int best = 0;
-  for (int turn = 0; turn < 8; ++turn) {
-    const bool swap = turn & 1;
-    const int rows = swap ? b.cols : b.rows;
-    const int cols = swap ? b.rows : b.cols;
-    auto at = [&](int r, int c) {
-      int sr = swap ? c : r;
-      int sc = swap ? r : c;
-      if (turn & 2) sr = b.rows - 1 - sr;
-      if (turn & 4) sc = b.cols - 1 - sc;
-      return b.open[sr * b.cols + sc] != 0;
-    };
-    for (int dr = -2; dr <= 2; ++dr) {
-      for (int dc = -2; dc <= 2; ++dc) {
-        int shared = 0;
-        for (int r = 0; r < rows; ++r) {
-          for (int c = 0; c < cols; ++c) {
-            const int ar = r + dr;
-            const int ac = c + dc;
-            if (ar < 0 || ac < 0 || ar >= a.rows || ac >= a.cols) continue;
-            shared += at(r, c) && a.open[ar * a.cols + ac];
-          }
-        }
-        best = std::max(best, shared);
-      }
-    }
-  }
-  return static_cast<double>(best) / (a.count + b.count - best);
 }
 
 // The figures a set is held to, printed level by level and then checked;
@@ -455,13 +400,11 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
   }
   figure(fewBoxes.empty(), "each of the last ten with at least 10 boxes" +
                                (fewBoxes.empty() ? "" : ": not" + fewBoxes));
-  std::vector<Floor> floors;
-  for (const auto& level : *levels) floors.push_back(FloorOf(level.grid));
   int close = 0;
   std::string closePairs;
   for (int i = 0; i < count; ++i) {
     for (int j = i + 1; j < count; ++j) {
-      if (FloorOverlap(floors[i], floors[j]) < 0.75) continue;
+      if (FloorOverlap((*levels)[i].grid, (*levels)[j].grid) < kMostOverlap) continue;
       ++close;
       if (close <= 8) closePairs += " " + std::to_string(i + 1) + "/" + std::to_string(j + 1);
     }

@@ -7,6 +7,7 @@
 
 #include "engine/direction.h"
 #include "engine/flood_fill.h"
+#include "tools/levelgen/greedy.h"
 
 namespace cratory::levelgen {
 
@@ -27,11 +28,36 @@ int Step(int cell, int dir) {
   return BoardNeighbour(cell, dir);
 }
 
+// Whether a square has wall (or the board's edge) beside it.
+bool TouchesWall(const Mask& open, int cell) {
+  for (int d = 0; d < 4; ++d) {
+    const int y = Step(cell, d);
+    if (y < 0 || !open[y]) return true;
+  }
+  return false;
+}
+
+// A wall square with open floor all round it, diagonals included.
+bool LonePillar(const Mask& open, int cell) {
+  if (open[cell]) return false;
+  const int row = cell / kCols;
+  const int col = cell % kCols;
+  for (int dr = -1; dr <= 1; ++dr) {
+    for (int dc = -1; dc <= 1; ++dc) {
+      if (dr == 0 && dc == 0) continue;
+      const int r = row + dr;
+      const int c = col + dc;
+      if (r < 0 || r >= kRows || c < 0 || c >= kCols || !open[At(r, c)]) return false;
+    }
+  }
+  return true;
+}
+
 // Small pieces of wall the template rooms are tiled from ('#' wall).
 constexpr const char* kTemplates[] = {
-    ".........", "#........", "##.......", "###......", "#.#......", "#..#.....",
-    "....#....", "#.......#", "##.#.....", "......##.", ".#.......", "#.#...#.#",
-    "##.##....", "#...#....", ".........", "###.#....",
+    ".........", "#........", "##.......", "###......", "#.#......",
+    "#..#.....", "#.......#", "##.#.....", "......##.", ".#.......",
+    "#.#...#.#", "##.##....", "#...#....", ".........", "###.#....",
 };
 
 void StampTemplates(Mask& open, int top, int left, int rows, int cols, Random& random) {
@@ -99,11 +125,80 @@ void Rectangles(Mask& open, int top, int left, int rows, int cols, Random& rando
       for (int c = c0; c < c0 + w; ++c) open[At(r, c)] = true;
     }
   }
-  // Pillars break up the open floor.
+  // Walls jut into the open floor from its sides; a pillar standing alone
+  // in the open only makes a hall look ragged.
   for (int r = top + 1; r < top + rows - 1; ++r) {
     for (int c = left + 1; c < left + cols - 1; ++c) {
-      if (open[At(r, c)] && random.Chance(12)) open[At(r, c)] = false;
+      if (open[At(r, c)] && TouchesWall(open, At(r, c)) && random.Chance(12)) {
+        open[At(r, c)] = false;
+      }
     }
+  }
+}
+
+void OpenRect(Mask& open, int r0, int c0, int h, int w) {
+  for (int r = r0; r < r0 + h; ++r) {
+    for (int c = c0; c < c0 + w; ++c) {
+      if (Inner(r, c)) open[At(r, c)] = true;
+    }
+  }
+}
+
+// A hall and, behind a wall with a one-square door, a store room just large
+// enough for the targets; the goal area is the store room.
+void GoalRoom(Mask& open, Mask& goal, int boxes, int top, int left, int rows, int cols,
+              Random& random) {
+  const int roomCols = random.Between(2, 3);
+  const int roomRows = std::min(rows, (boxes + 2 + roomCols - 1) / roomCols);
+  const int hallCols = std::max(3, cols - roomCols - 1);
+  OpenRect(open, top, left, rows, hallCols);
+  const int roomTop = top + random.Below(rows - roomRows + 1);
+  const int roomLeft = left + hallCols + 1;
+  OpenRect(open, roomTop, roomLeft, roomRows, roomCols);
+  OpenRect(goal, roomTop, roomLeft, roomRows, roomCols);
+  open[At(roomTop + random.Below(roomRows), roomLeft - 1)] = true;  // the door
+  // A few walls jut into the hall.
+  for (int i = 0; i < rows * hallCols / 8; ++i) {
+    const int r = top + random.Below(rows);
+    const int c = left + random.Below(hallCols);
+    if (TouchesWall(open, At(r, c))) open[At(r, c)] = false;
+  }
+}
+
+// Two halls side by side, joined by a tunnel one square wide.
+void TwoRooms(Mask& open, int top, int left, int rows, int cols, Random& random) {
+  const int tunnel = random.Between(1, 3);
+  const int leftCols = std::max(3, (cols - tunnel) / 2);
+  const int rightCols = std::max(3, cols - tunnel - leftCols);
+  const int leftRows = random.Between(std::max(3, rows - 3), rows);
+  const int rightRows = random.Between(std::max(3, rows - 3), rows);
+  const int leftTop = top + random.Below(rows - leftRows + 1);
+  const int rightTop = top + random.Below(rows - rightRows + 1);
+  OpenRect(open, leftTop, left, leftRows, leftCols);
+  OpenRect(open, rightTop, left + leftCols + tunnel, rightRows, rightCols);
+  const int lo = std::max(leftTop, rightTop);
+  const int hi = std::min(leftTop + leftRows, rightTop + rightRows) - 1;
+  const int row = lo + random.Below(std::max(1, hi - lo + 1));
+  OpenRect(open, row, left + leftCols, 1, tunnel);
+  for (int i = 0; i < rows * cols / 10; ++i) {
+    const int r = top + random.Below(rows);
+    const int c = left + random.Below(cols);
+    if (open[At(r, c)] && TouchesWall(open, At(r, c))) open[At(r, c)] = false;
+  }
+}
+
+// A loop one or two squares wide round a solid block, a wall or two jutting
+// into it.
+void Ring(Mask& open, int top, int left, int rows, int cols, Random& random) {
+  OpenRect(open, top, left, rows, cols);
+  const int width = random.Between(1, 2);
+  for (int r = top + width; r < top + rows - width; ++r) {
+    for (int c = left + width + 1; c < left + cols - width; ++c) open[At(r, c)] = false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int r = top + random.Below(rows);
+    const int c = left + random.Below(cols);
+    if (open[At(r, c)] && TouchesWall(open, At(r, c))) open[At(r, c)] = false;
   }
 }
 
@@ -169,6 +264,8 @@ void Tidy(Mask& open, Random& random, int allowedOpenBlocks) {
     if (static_cast<int>(blocks.size()) <= allowedOpenBlocks) break;
     const int b = blocks[random.Below(static_cast<int>(blocks.size()))];
     const int cell = b + At(random.Below(3), random.Below(3));
+    // Only from a side: a wall standing alone in the open reads as noise.
+    if (!TouchesWall(open, cell)) continue;
     open[cell] = false;
     int total = 0;
     for (bool o : open) total += o;
@@ -181,6 +278,9 @@ void Tidy(Mask& open, Random& random, int allowedOpenBlocks) {
   }
   dropDeadEnds();
   keepLargest();
+  for (int i = 0; i < kCells; ++i) {
+    if (LonePillar(open, i)) open[i] = true;
+  }
 }
 
 // Pull distances of a lone box to the nearest target: the box at x moves to
@@ -357,6 +457,80 @@ int BoxSwitches(const Grid& grid, const std::string& solution) {
 
 }  // namespace
 
+namespace {
+
+// The open floor of a level, as cells of its bounding box.
+struct Floor {
+  int rows = 0;
+  int cols = 0;
+  std::vector<char> open;  // rows * cols
+  int count = 0;
+};
+
+Floor FloorOf(const Grid& grid) {
+  auto isOpen = [&](int i) {
+    const CellCode c = grid[i];
+    return c == kFloor || c == kBoxOnFloor || c == kTarget || c == kBoxOnTarget || IsKeeper(c);
+  };
+  int top = kRows, bottom = -1, left = kCols, right = -1;
+  for (int i = 0; i < kRows * kCols; ++i) {
+    if (!isOpen(i)) continue;
+    top = std::min(top, i / kCols);
+    bottom = std::max(bottom, i / kCols);
+    left = std::min(left, i % kCols);
+    right = std::max(right, i % kCols);
+  }
+  Floor f;
+  f.rows = bottom - top + 1;
+  f.cols = right - left + 1;
+  f.open.assign(static_cast<std::size_t>(f.rows) * f.cols, 0);
+  for (int r = 0; r < f.rows; ++r) {
+    for (int c = 0; c < f.cols; ++c) {
+      const bool o = isOpen((top + r) * kCols + left + c);
+      f.open[r * f.cols + c] = o;
+      f.count += o;
+    }
+  }
+  return f;
+}
+
+double Overlap(const Floor& a, const Floor& b) {
+  int best = 0;
+  for (int turn = 0; turn < 8; ++turn) {
+    const bool swap = turn & 1;
+    const int rows = swap ? b.cols : b.rows;
+    const int cols = swap ? b.rows : b.cols;
+    auto at = [&](int r, int c) {
+      int sr = swap ? c : r;
+      int sc = swap ? r : c;
+      if (turn & 2) sr = b.rows - 1 - sr;
+      if (turn & 4) sc = b.cols - 1 - sc;
+      return b.open[sr * b.cols + sc] != 0;
+    };
+    for (int dr = -2; dr <= 2; ++dr) {
+      for (int dc = -2; dc <= 2; ++dc) {
+        int shared = 0;
+        for (int r = 0; r < rows; ++r) {
+          for (int c = 0; c < cols; ++c) {
+            const int ar = r + dr;
+            const int ac = c + dc;
+            if (ar < 0 || ac < 0 || ar >= a.rows || ac >= a.cols) continue;
+            shared += at(r, c) && a.open[ar * a.cols + ac];
+          }
+        }
+        best = std::max(best, shared);
+      }
+    }
+  }
+  return static_cast<double>(best) / (a.count + b.count - best);
+}
+
+}  // namespace
+
+double FloorOverlap(const Grid& a, const Grid& b) {
+  return Overlap(FloorOf(a), FloorOf(b));
+}
+
 std::string ShapeKey(const Grid& grid) {
   int top = kRows, bottom = -1, left = kCols, right = -1;
   for (int i = 0; i < kCells; ++i) {
@@ -396,14 +570,17 @@ std::string ShapeKey(const Grid& grid) {
 namespace {
 
 // A room of the requested size in one of the styles, tidied: one connected
-// part, no dead ends, few wide open blocks.
-RoomStyle MakeRoom(const LevelRequest& request, Random& random, Mask& open) {
+// part, no dead ends, few wide open blocks. Styles with a store room mark it
+// in goal, where the targets go.
+RoomStyle MakeRoom(const LevelRequest& request, Random& random, Mask& open, Mask& goal) {
   const int rows = random.Between(request.minRows, request.maxRows);
   const int cols = random.Between(request.minCols, request.maxCols);
   const int top = 1 + (kRows - 2 - rows) / 2;
   const int left = 1 + (kCols - 2 - cols) / 2;
-  const auto style = static_cast<RoomStyle>(random.Below(3));
+  const auto style = static_cast<RoomStyle>(random.Below(6));
   open.fill(false);
+  goal.fill(false);
+  int openBlocks = request.boxes <= 3 ? 1 : 2;
   switch (style) {
     case RoomStyle::Templates:
       StampTemplates(open, top, left, rows, cols, random);
@@ -414,8 +591,20 @@ RoomStyle MakeRoom(const LevelRequest& request, Random& random, Mask& open) {
     case RoomStyle::Rectangles:
       Rectangles(open, top, left, rows, cols, random);
       break;
+    case RoomStyle::GoalRoom:
+      GoalRoom(open, goal, request.boxes, top, left, rows, cols, random);
+      openBlocks += 2;  // the store room is meant to be open
+      break;
+    case RoomStyle::TwoRooms:
+      TwoRooms(open, top, left, rows, cols, random);
+      openBlocks += 1;
+      break;
+    case RoomStyle::Ring:
+      Ring(open, top, left, rows, cols, random);
+      break;
   }
-  Tidy(open, random, request.boxes <= 3 ? 1 : 2);
+  Tidy(open, random, openBlocks);
+  for (int i = 0; i < kCells; ++i) goal[i] = goal[i] && open[i];
   return style;
 }
 
@@ -539,6 +728,7 @@ std::optional<GeneratedLevel> Confirm(const LevelRequest& request, const Grid& g
                   2.0 * std::log2(1.0 + static_cast<double>(solved.expanded));
   level.openCells = openCells;
   level.boxesOnTargets = onTargets;
+  level.greedySolves = GreedySolves(puzzle);
   return level;
 }
 
@@ -548,14 +738,21 @@ std::vector<GeneratedLevel> GenerateCandidates(const LevelRequest& request, Rand
   std::vector<GeneratedLevel> found;
   for (int attempt = 0; attempt < request.candidates; ++attempt) {
     Mask open{};
-    const RoomStyle style = MakeRoom(request, random, open);
+    Mask goal{};
+    const RoomStyle style = MakeRoom(request, random, open, goal);
     std::vector<int> cells;
     for (int i = 0; i < kCells; ++i) {
       if (open[i]) cells.push_back(i);
     }
     if (static_cast<int>(cells.size()) < 3 * request.boxes + 6) continue;
-    const std::vector<int> pullable = PullableCells(open, cells);
+    std::vector<int> pullable = PullableCells(open, cells);
     if (static_cast<int>(pullable.size()) < request.boxes + 2) continue;
+    // A store room takes all the targets when it can hold them.
+    std::vector<int> inGoal;
+    for (int c : pullable) {
+      if (goal[c]) inGoal.push_back(c);
+    }
+    if (static_cast<int>(inGoal.size()) >= request.boxes) pullable = inGoal;
     const std::vector<int> targets = PlaceTargets(pullable, request.boxes, random);
     const WalkState position = ScatterBoxes(request, open, targets, random);
     if (position.score < 0) continue;

@@ -9,7 +9,14 @@
 
 namespace cratory::levelgen {
 
-enum class RoomStyle { Templates, Carved, Rectangles };
+enum class RoomStyle {
+  Templates,   // tiled from small pieces of wall
+  Carved,      // dug by a random walk
+  Rectangles,  // overlapping halls, walls jutting in from the sides
+  GoalRoom,    // a hall and a store room behind a one-square door, targets inside
+  TwoRooms,    // two halls joined by a one-square tunnel
+  Ring,        // a loop round a solid block
+};
 
 struct LevelRequest {
   int boxes = 2;
@@ -27,6 +34,7 @@ struct GeneratedLevel {
   double quality = 0;       // how far and how tangled the boxes' paths are
   int openCells = 0;
   int boxesOnTargets = 0;
+  bool greedySolves = false;  // a player without foresight solves it
 };
 
 // Every random choice of the generator comes from this, so a seed always
@@ -51,6 +59,11 @@ class Random {
 // Builds request.candidates rooms, plays boxes backwards off their targets
 // in each and returns those the solver confirms, each with its score.
 std::vector<GeneratedLevel> GenerateCandidates(const LevelRequest& request, Random& random);
+
+// How much the open floor of two levels overlaps: the squares they share
+// over the squares either has, at best over the eight turns and mirrors and
+// shifts of up to two squares. 1 for the same floor.
+double FloorOverlap(const Grid& a, const Grid& b);
 
 // The same level up to rotation and mirroring gives the same key; the
 // keeper's exact cell is left out, only walls, boxes and targets count.
