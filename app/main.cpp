@@ -34,8 +34,11 @@ int main(int argc, char** argv) {
   // and the sounds are found there for the whole run.
   const std::string appDir = cratory::CurrentAppDir();
   cratory::Settings settings(appDir);
-  const std::unique_ptr<cratory::SoundOutput> sound =
-      cratory::MakeMixerSound([] { QApplication::beep(); });
+  // The output calls back from its own thread; the beep belongs to this one.
+  const std::unique_ptr<cratory::SoundOutput> sound = cratory::MakeSoundOutput([] {
+    QMetaObject::invokeMethod(
+        qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+  });
   cratory::TFormMain form(appDir, settings, *sound);
   form.show();
   return app.exec();

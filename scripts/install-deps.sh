@@ -11,7 +11,7 @@ purpose="${1:-play}"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libsdl2-mixer-dev libasound2-dev
+  libpulse-dev
   fonts-wqy-microhei qt6-translations-l10n
 )
 case "$purpose" in
@@ -19,7 +19,7 @@ case "$purpose" in
   test)
     packages+=(
       git clang clang-format libclang-rt-dev
-      libgtest-dev libgmock-dev libbenchmark-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
       xvfb xauth openbox xdotool imagemagick x11-utils
       pulseaudio pulseaudio-utils sox
       dpkg-dev lintian desktop-file-utils appstream man-db

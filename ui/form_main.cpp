@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,8 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent), picture_(MakeBoardPictu
 }
 
 void BoardView::paintEvent(QPaintEvent*) {
+  // Posted, so it runs once this frame has gone to the screen.
+  if (afterFirstFrame_) QTimer::singleShot(0, this, std::exchange(afterFirstFrame_, nullptr));
   QPainter painter(this);
   const qreal ratio = devicePixelRatioF();
   const int whole = static_cast<int>(std::ceil(ratio - 1e-6));
@@ -157,6 +160,8 @@ TFormMain::TFormMain(std::string appDir, Settings& settings, SoundOutput& sound,
   bkground = new BoardView(central);
   bkground->setObjectName("bkground");
   bkground->move(0, 0);
+  // Sound is opened once the window is up, so start-up never waits for it.
+  bkground->AfterFirstFrame([this] { sound_.Prepare(AllCuePaths(appDir_)); });
   setCentralWidget(central);
 
   StatusBar1 = new QStatusBar(this);
@@ -358,7 +363,7 @@ void TFormMain::TBQuitClick() {
 // ---- What the rules ask of the window ----
 
 void TFormMain::PlayCue(Cue cue) {
-  sound_.Play(AppPath(appDir_, std::string("sound/") + CueName(cue) + ".wav"));
+  sound_.Play(CuePath(appDir_, cue));
 }
 
 void TFormMain::ShowLevelText(const std::string& text) {

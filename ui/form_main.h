@@ -23,6 +23,8 @@ namespace cratory {
 class BoardView final : public QWidget {
  public:
   explicit BoardView(QWidget* parent);
+  // Runs once, just after the first frame is on screen.
+  void AfterFirstFrame(std::function<void()> run) { afterFirstFrame_ = std::move(run); }
   QImage& Picture() { return picture_; }
   const QImage& Picture() const { return picture_; }
 
@@ -31,6 +33,7 @@ class BoardView final : public QWidget {
 
  private:
   QImage picture_;
+  std::function<void()> afterFirstFrame_;
 };
 
 // The main window. It holds the game and carries out what the rules ask of
