@@ -1,0 +1,270 @@
+#include "environment/wave_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace cratory {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, std::uint16_t v) {
+  b.push_back(v & 0xFF);
+  b.push_back(v >> 8);
+}
+void Put32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
+}
+void PutChunk(Bytes& b, const char* id, const Bytes& body, std::uint32_t size) {
+  b.insert(b.end(), id, id + 4);
+  Put32(b, size);
+  b.insert(b.end(), body.begin(), body.end());
+  if (body.size() % 2) b.push_back(0);
+}
+
+struct Format {
+  std::uint16_t tag = 1;
+  std::uint16_t channels = 1;
+  std::uint32_t rate = 22050;
+  std::uint16_t bits = 16;
+  std::uint16_t blockAlign = 0;  // 0: channels * bytes of bits
+  bool extensible = false;
+};
+
+Bytes FmtBody(const Format& f) {
+  const std::uint16_t align = f.blockAlign ? f.blockAlign : f.channels * ((f.bits + 7) / 8);
+  Bytes b;
+  Put16(b, f.extensible ? 0xFFFE : f.tag);
+  Put16(b, f.channels);
+  Put32(b, f.rate);
+  Put32(b, f.rate * align);
+  Put16(b, align);
+  Put16(b, f.bits);
+  if (f.extensible) {
+    Put16(b, 22);
+    Put16(b, f.bits);
+    Put32(b, 0);  // channel mask
+    Put16(b, f.tag);
+    const std::uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    b.insert(b.end(), rest, rest + 14);
+  }
+  return b;
+}
+
+// A wave file: RIFF header, then the given chunks in order.
+Bytes Riff(const std::vector<Bytes>& chunks) {
+  Bytes body;
+  for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
+  Bytes b = {'R', 'I', 'F', 'F'};
+  Put32(b, static_cast<std::uint32_t>(body.size() + 4));
+  b.insert(b.end(), {'W', 'A', 'V', 'E'});
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+Bytes Chunk(const char* id, const Bytes& body) {
+  Bytes b;
+  PutChunk(b, id, body, static_cast<std::uint32_t>(body.size()));
+  return b;
+}
+
+Bytes Wave(const Format& f, const Bytes& data) {
+  return Riff({Chunk("fmt ", FmtBody(f)), Chunk("data", data)});
+}
+
+Bytes Counting(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return b;
+}
+
+Bytes ReadAll(const WaveSound& sound) {
+  Bytes out(static_cast<std::size_t>(sound.Bytes()) + 16);
+  // In uneven pieces, as a server asks for them.
+  const std::size_t frame = sound.Spec().FrameBytes();
+  std::size_t done = 0;
+  for (std::size_t piece = frame; done < out.size(); piece = (piece * 3 + frame) / frame * frame) {
+    const std::size_t got =
+        sound.Read(done, {out.data() + done, std::min(piece, out.size() - done)});
+    if (got == 0) break;
+    done += got;
+  }
+  out.resize(done);
+  return out;
+}
+
+class WaveFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("wave_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+// Every encoding a server takes as it is plays byte for byte, whether kept in
+// memory or read from the file as it plays.
+TEST_F(WaveFileTest, PlaysEachEncodingAsStored) {
+  struct Case {
+    const char* name;
+    Format format;
+    SampleFormat expect;
+  };
+  const Case cases[] = {
+      {"u8 mono", {.tag = 1, .channels = 1, .bits = 8}, SampleFormat::U8},
+      {"s16 stereo", {.tag = 1, .channels = 2, .rate = 44100, .bits = 16}, SampleFormat::S16LE},
+      {"s24", {.tag = 1, .channels = 2, .bits = 24}, SampleFormat::S24LE},
+      {"20 bits in 3 bytes",
+       {.tag = 1, .channels = 1, .bits = 20, .blockAlign = 3},
+       SampleFormat::S24LE},
+      {"s32", {.tag = 1, .channels = 1, .bits = 32}, SampleFormat::S32LE},
+      {"float", {.tag = 3, .channels = 2, .bits = 32}, SampleFormat::F32LE},
+      {"a-law", {.tag = 6, .channels = 1, .bits = 8}, SampleFormat::ALaw},
+      {"mu-law", {.tag = 7, .channels = 1, .bits = 8}, SampleFormat::ULaw},
+      {"extensible s16",
+       {.tag = 1, .channels = 6, .rate = 48000, .bits = 16, .extensible = true},
+       SampleFormat::S16LE},
+  };
+  for (const Case& c : cases) {
+    const Bytes data = Counting(12 * 6 * 4);  // whole frames for every case
+    const std::string path = Write("f.wav", Wave(c.format, data));
+    for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
+      SCOPED_TRACE(std::string(c.name) + (keptLimit ? ", kept" : ", from the file"));
+      const auto sound = OpenWaveFile(path, keptLimit);
+      ASSERT_TRUE(sound);
+      EXPECT_EQ(sound->Spec().format, c.expect);
+      EXPECT_EQ(sound->Spec().channels, c.format.channels);
+      EXPECT_EQ(sound->Spec().rate, c.format.rate);
+      EXPECT_EQ(ReadAll(*sound), data);
+    }
+  }
+}
+
+TEST_F(WaveFileTest, DoublesBecomeFloats) {
+  const std::vector<double> samples = {0.0, 0.5, -0.25, 1.0, -1.0, 0.125};
+  Bytes data(samples.size() * 8);
+  std::memcpy(data.data(), samples.data(), data.size());
+  const std::string path = Write("d.wav", Wave({.tag = 3, .channels = 2, .bits = 64}, data));
+  for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
+    const auto sound = OpenWaveFile(path, keptLimit);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->Spec().format, SampleFormat::F32LE);
+    const Bytes out = ReadAll(*sound);
+    ASSERT_EQ(out.size(), samples.size() * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      float f;
+      std::memcpy(&f, out.data() + i * 4, 4);
+      EXPECT_EQ(f, static_cast<float>(samples[i]));
+    }
+  }
+}
+
+// Files as writers leave them: other chunks around, odd sizes padded, a data
+// size that overshoots a cut file, a partial last frame.
+TEST_F(WaveFileTest, FindsTheSamplesAmongOtherChunks) {
+  const Format stereo16{.channels = 2};
+  const Bytes data = Counting(400);
+  const Bytes odd = Counting(5);
+  {
+    const std::string path =
+        Write("list.wav", Riff({Chunk("LIST", odd), Chunk("fmt ", FmtBody(stereo16)),
+                                Chunk("fact", odd), Chunk("data", data), Chunk("LIST", odd)}));
+    const auto sound = OpenWaveFile(path);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(ReadAll(*sound), data);
+  }
+  {
+    // The data chunk claims more than the file holds, and 2 bytes past the last whole frame.
+    Bytes cut;
+    PutChunk(cut, "data", Counting(402), 1000000);
+    const std::string path = Write("cut.wav", Riff({Chunk("fmt ", FmtBody(stereo16)), cut}));
+    for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
+      const auto sound = OpenWaveFile(path, keptLimit);
+      ASSERT_TRUE(sound);
+      EXPECT_EQ(ReadAll(*sound), Counting(400));
+    }
+  }
+  {
+    const std::string path = Write("empty.wav", Wave(stereo16, {}));
+    const auto sound = OpenWaveFile(path);
+    ASSERT_TRUE(sound);  // plays nothing, which is no failure
+    EXPECT_EQ(sound->Bytes(), 0u);
+  }
+}
+
+TEST_F(WaveFileTest, RefusesWhatItCannotPlay) {
+  const Bytes data = Counting(64);
+  Bytes notWave = Wave({}, data);
+  std::memcpy(notWave.data() + 8, "AVI ", 4);
+  const std::pair<const char*, Bytes> cases[] = {
+      {"empty file", {}},
+      {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}},
+      {"not wave", notWave},
+      {"no format", Riff({Chunk("data", data)})},
+      {"no samples", Riff({Chunk("fmt ", FmtBody({}))})},
+      {"format cut short", Riff({Chunk("fmt ", Bytes(10, 1)), Chunk("data", data)})},
+      {"compressed", Wave({.tag = 0x11, .bits = 4}, data)},
+      {"mp3 inside", Wave({.tag = 0x55, .bits = 0}, data)},
+      {"no channels", Wave({.channels = 0}, data)},
+      {"rate too high", Wave({.rate = 1000000}, data)},
+      {"64-bit integers", Wave({.bits = 64}, data)},
+      {"float of 16 bits", Wave({.tag = 3, .bits = 16}, data)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    EXPECT_FALSE(OpenWaveFile(Write("bad.wav", bytes))) << name;
+  }
+  EXPECT_FALSE(OpenWaveFile((dir_ / "missing.wav").string()));
+  EXPECT_FALSE(OpenWaveFile(dir_.string()));
+  // A pipe under a cue's name is refused at once; nothing waits for a writer.
+  const std::string fifo = (dir_ / "fifo.wav").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(OpenWaveFile(fifo));
+}
+
+TEST_F(WaveFileTest, CacheKeepsASoundUntilItsFileChanges) {
+  WaveCache cache;
+  const std::string path = Write("cue.wav", Wave({}, Counting(100)));
+  const auto first = cache.Get(path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(cache.Get(path), first);  // the same sound, not read again
+
+  // Other samples of the same length, put in place as tools do: noticed.
+  fs::rename(Write("new.wav", Wave({}, Bytes(100, 9))), path);
+  const auto second = cache.Get(path);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(ReadAll(*second), Bytes(100, 9));
+  EXPECT_EQ(ReadAll(*first), Counting(100));  // a sound still playing is left whole
+
+  // Rewritten in place as a file that can't be played, removed, and put back.
+  Write("cue.wav", Bytes{'n', 'o'});
+  EXPECT_FALSE(cache.Get(path));
+  fs::remove(path);
+  EXPECT_FALSE(cache.Get(path));
+  Write("cue.wav", Wave({}, Counting(50)));
+  const auto back = cache.Get(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(ReadAll(*back), Counting(50));
+}
+
+}  // namespace
+}  // namespace cratory
