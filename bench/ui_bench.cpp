@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "bench/null_host.h"
 #include "engine/game.h"
@@ -64,6 +65,41 @@ void BM_DrawBoardPainterMismatchedFormat(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawBoardPainterMismatchedFormat);
+
+// Floors for DrawBoard: 224 squares copied row by row with nothing looked up,
+// and the same squares drawn the plain Qt way, through QPainter from sprites
+// in the picture's own format.
+void BM_FloorRowCopy(benchmark::State& state) {
+  const SpriteSet sprites = SpriteSet::Builtin();
+  QImage picture = MakeBoardPicture();
+  const qsizetype stride = picture.bytesPerLine();
+  for (auto _ : state) {
+    uchar* bits = picture.bits();
+    for (int square = 0; square < kRows * kCols; ++square) {
+      const QImage& sprite = sprites[static_cast<Sprite>(square % kSpriteCount)];
+      uchar* dst =
+          bits + (square / kCols) * kCellPixels * stride + (square % kCols) * kCellPixels * 4;
+      for (int line = 0; line < kCellPixels; ++line) {
+        std::memcpy(dst + line * stride, sprite.constScanLine(line), kCellPixels * 4);
+      }
+    }
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+}
+BENCHMARK(BM_FloorRowCopy);
+
+void BM_FloorPainter(benchmark::State& state) {
+  const SpriteSet sprites = SpriteSet::Builtin();
+  QImage picture = MakeBoardPicture();
+  for (auto _ : state) {
+    QPainter painter(&picture);
+    for (int square = 0; square < kRows * kCols; ++square) {
+      painter.drawImage((square % kCols) * kCellPixels, (square / kCols) * kCellPixels,
+                        sprites[static_cast<Sprite>(square % kSpriteCount)]);
+    }
+  }
+}
+BENCHMARK(BM_FloorPainter);
 
 void BM_KeyPressToRedraw(benchmark::State& state) {
   QTemporaryDir dir;

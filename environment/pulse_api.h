@@ -27,8 +27,6 @@ namespace cratory {
   X(pa_stream_get_state)           \
   X(pa_stream_set_write_callback)  \
   X(pa_stream_writable_size)       \
-  X(pa_stream_begin_write)         \
-  X(pa_stream_cancel_write)        \
   X(pa_stream_write)               \
   X(pa_stream_flush)               \
   X(pa_stream_cork)                \

@@ -49,6 +49,8 @@ constexpr std::uint64_t kTargetLatencyMs = 20;
 // Written ahead of that at the start of a cue, so a busy machine that is late
 // to refill still plays it without a gap.
 constexpr std::uint64_t kWriteAheadMs = 1000;
+// The most written to the server in one piece.
+constexpr std::uint64_t kMaxChunk = 64 * 1024;
 // Files played in other formats keep streams of their own; a few at most.
 constexpr std::size_t kMaxStreams = 4;
 // Requests the thread hasn't reached yet; a stuck device never grows it further.
@@ -384,21 +386,21 @@ class ServerSound final : public SoundOutput {
     Stream* s = current_.stream;
     const std::size_t frame = s->spec.FrameBytes();
     while (want >= frame && current_.offset < current_.end) {
-      std::size_t size = static_cast<std::size_t>(std::min(want, current_.end - current_.offset));
-      void* buffer = nullptr;
-      if (api_.pa_stream_begin_write(s->stream, &buffer, &size) < 0 || !buffer) break;
-      size -= size % frame;
+      // Written from memory of our own, not from the library's shared pool:
+      // every cue would take a fresh block of that pool, and a long game would
+      // touch all of it.
+      const std::size_t size = static_cast<std::size_t>(
+          std::min({want, current_.end - current_.offset, kMaxChunk}) / frame * frame);
+      auto chunk = std::make_unique<std::uint8_t[]>(size);
       const std::size_t got =
-          size == 0
-              ? 0
-              : current_.sound->Read(current_.offset, {static_cast<std::uint8_t*>(buffer), size}) /
-                    frame * frame;
+          current_.sound->Read(current_.offset, {chunk.get(), size}) / frame * frame;
       if (got == 0) {
-        api_.pa_stream_cancel_write(s->stream);
-        if (size != 0) current_.end = current_.offset;  // the file can't be read further
+        current_.end = current_.offset;  // the file can't be read further
         break;
       }
-      api_.pa_stream_write(s->stream, buffer, got, nullptr, 0, PA_SEEK_RELATIVE);
+      if (api_.pa_stream_write(s->stream, chunk.get(), got, &FreeChunk, 0, PA_SEEK_RELATIVE) < 0)
+        break;
+      chunk.release();  // the library frees it once sent
       current_.offset += got;
       want -= std::min<std::uint64_t>(want, got);
       if (got < size) current_.end = current_.offset;
@@ -407,6 +409,8 @@ class ServerSound final : public SoundOutput {
       drain_ = api_.pa_stream_drain(s->stream, &ServerSound::OnDrained, this);
     }
   }
+
+  static void FreeChunk(void* chunk) { delete[] static_cast<std::uint8_t*>(chunk); }
 
   static void OnWrite(pa_stream* stream, std::size_t bytes, void* self) {
     auto* me = static_cast<ServerSound*>(self);
