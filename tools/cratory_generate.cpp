@@ -1,7 +1,9 @@
 // Makes the built-in levels 2 to 100 and their solutions.
-//   cratory-generate --seed N [--count K] LEVELS.txt SOLUTIONS.txt
+//   cratory-generate --seed N [--count K] [--record-mib M] LEVELS.txt SOLUTIONS.txt
 //       keeps level 1 of LEVELS.txt, writes levels 2 to K (100) after it, and one
-//       solution per level to SOLUTIONS.txt; prints a table of figures.
+//       solution per level to SOLUTIONS.txt; prints a table of figures. Each
+//       solution is searched within M MiB (1536): less gives a quick preview
+//       with fewer proofs.
 //   cratory-generate figures LEVELS.txt [SOLUTIONS.txt]
 //       the same table for the levels as they are, solving every level again;
 //       given SOLUTIONS.txt, writes the solutions found there.
@@ -41,7 +43,7 @@ constexpr int kFirstGenerated = 2;
 // The record solutions are searched within this much memory, which bounds
 // the time as well (a few minutes at most) and, unlike a clock, gives the
 // same answer on every machine.
-constexpr std::size_t kRecordSearchBytes = std::size_t{1536} << 20;
+constexpr std::size_t kRecordSearchMiB = 1536;
 
 int Fail(const std::string& message) {
   std::cerr << "cratory-generate: " << message << "\n";
@@ -95,12 +97,12 @@ struct Figures {
 // Solves a level for the record: the fewest moves when that fits the budget,
 // otherwise the fewest pushes, otherwise any solution. Every answer is played
 // through the game's rules before it is believed.
-bool SolveForRecord(const Grid& grid, Figures* f, std::string* error) {
+bool SolveForRecord(const Grid& grid, std::size_t mib, Figures* f, std::string* error) {
   Puzzle puzzle;
   if (!puzzle.Load(grid, error)) return false;
   const std::clock_t start = std::clock();
   SearchLimits limits;
-  limits.maxBytes = kRecordSearchBytes;
+  limits.maxBytes = mib << 20;
   const StagedResult staged = SolveStaged(puzzle, limits, limits);
   f->seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   f->mib = static_cast<double>(std::max(staged.byPushes.bytes, staged.byMoves.bytes)) / (1 << 20);
@@ -244,10 +246,10 @@ bool ReadLevelOne(const std::string& levelsPath, LevelOne* one, std::string* err
 
 // Solves every level for the record and writes both files.
 int WriteSet(std::uint64_t seed, const LevelOne& one, const std::vector<Made>& made,
-             const std::string& levelsPath, const std::string& solutionsPath) {
+             std::size_t mib, const std::string& levelsPath, const std::string& solutionsPath) {
   std::string error;
   std::vector<Figures> figures(1);
-  if (!SolveForRecord(one.grid, &figures[0], &error)) return Fail("level 1: " + error);
+  if (!SolveForRecord(one.grid, mib, &figures[0], &error)) return Fail("level 1: " + error);
   std::ostringstream levels;
   levels << one.text;
   levels << "\n; Levels 2 to 100 are made by cratory-generate --seed " << seed
@@ -255,7 +257,7 @@ int WriteSet(std::uint64_t seed, const LevelOne& one, const std::vector<Made>& m
   for (std::size_t i = 0; i < made.size(); ++i) {
     const int n = static_cast<int>(i) + kFirstGenerated;
     Figures f;
-    if (!SolveForRecord(made[i].grid, &f, &error)) {
+    if (!SolveForRecord(made[i].grid, mib, &f, &error)) {
       return Fail("level " + std::to_string(n) + ": " + error);
     }
     figures.push_back(f);
@@ -271,7 +273,7 @@ int WriteSet(std::uint64_t seed, const LevelOne& one, const std::vector<Made>& m
   return 0;
 }
 
-int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
+int Generate(std::uint64_t seed, int count, std::size_t mib, const std::string& levelsPath,
              const std::string& solutionsPath) {
   LevelOne one;
   std::string error;
@@ -293,7 +295,9 @@ int Generate(std::uint64_t seed, int count, const std::string& levelsPath,
   std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
     return a.difficulty + kBoxWeight * a.boxes < b.difficulty + kBoxWeight * b.boxes;
   });
-  return WriteSet(seed, one, made, levelsPath, solutionsPath);
+  // The hardest are the last ten, and they hold the most boxes.
+  std::stable_partition(made.begin(), made.end(), [](const Made& m) { return m.boxes < 10; });
+  return WriteSet(seed, one, made, mib, levelsPath, solutionsPath);
 }
 
 // Solves every level of the file again and prints its figures; with a
@@ -308,7 +312,8 @@ int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
   PrintFiguresHeader();
   for (const auto& level : *levels) {
     Figures f;
-    if (!SolveForRecord(level.grid, &f, &error)) return Fail(level.name + ": " + error);
+    if (!SolveForRecord(level.grid, kRecordSearchMiB, &f, &error))
+      return Fail(level.name + ": " + error);
     figures.push_back(f);
     PrintFiguresRow(figures.size(), f);
   }
@@ -421,24 +426,35 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if ((argc == 5 || argc == 7) && std::strcmp(argv[1], "--seed") == 0) {
+  if (argc >= 5 && std::strcmp(argv[1], "--seed") == 0) {
     char* end = nullptr;
     const unsigned long long seed = std::strtoull(argv[2], &end, 10);
     if (end == argv[2] || *end != '\0') return Fail(std::string("not a seed: '") + argv[2] + "'");
     int count = cratory::kLevelCount;
-    if (argc == 7) {
-      if (std::strcmp(argv[3], "--count") != 0)
-        return Fail(std::string("unknown option ") + argv[3]);
-      count = std::atoi(argv[4]);
-      if (count < kFirstGenerated || count > cratory::kLevelCount) return Fail("bad --count");
+    std::size_t mib = kRecordSearchMiB;
+    for (int i = 3; i + 2 < argc; i += 2) {
+      const long value = std::strtol(argv[i + 1], &end, 10);
+      if (end == argv[i + 1] || *end != '\0' || value < 1) {
+        return Fail(std::string("bad value for ") + argv[i] + ": '" + argv[i + 1] + "'");
+      }
+      if (std::strcmp(argv[i], "--count") == 0) {
+        count = static_cast<int>(value);
+        if (count < kFirstGenerated || count > cratory::kLevelCount) return Fail("bad --count");
+      } else if (std::strcmp(argv[i], "--record-mib") == 0) {
+        mib = static_cast<std::size_t>(value);
+      } else {
+        return Fail(std::string("unknown option ") + argv[i]);
+      }
     }
-    return Generate(seed, count, argv[argc - 2], argv[argc - 1]);
+    if (argc % 2 == 0) return Fail("expected LEVELS.txt SOLUTIONS.txt after the options");
+    return Generate(seed, count, mib, argv[argc - 2], argv[argc - 1]);
   }
   if (argc == 4 && std::strcmp(argv[1], "report") == 0) return Report(argv[2], argv[3]);
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "figures") == 0) {
     return FiguresOf(argv[2], argc == 4 ? argv[3] : "");
   }
-  std::cerr << "usage:\n  cratory-generate --seed N [--count K] LEVELS.txt SOLUTIONS.txt\n"
+  std::cerr << "usage:\n  cratory-generate --seed N [--count K] [--record-mib M] LEVELS.txt "
+               "SOLUTIONS.txt\n"
                "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n"
                "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n";
   return 2;
