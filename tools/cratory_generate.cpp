@@ -297,6 +297,13 @@ int Generate(std::uint64_t seed, int count, std::size_t mib, const std::string& 
   });
   // The hardest are the last ten, and they hold the most boxes.
   std::stable_partition(made.begin(), made.end(), [](const Made& m) { return m.boxes < 10; });
+  // From one level to the next the boxes may drop by one, not more: a level
+  // with fewer moves forward past those with many more.
+  for (std::size_t i = 1; i < made.size(); ++i) {
+    for (std::size_t j = i; j > 0 && made[j].boxes < made[j - 1].boxes - 1; --j) {
+      std::swap(made[j], made[j - 1]);
+    }
+  }
   return WriteSet(seed, one, made, mib, levelsPath, solutionsPath);
 }
 
