@@ -86,6 +86,18 @@ double Median(std::vector<double> v) {
 // Records a monitor source and notes when sound first rises above silence.
 class Recorder {
  public:
+  ~Recorder() {
+    if (!loop_) return;
+    pa_threaded_mainloop_stop(loop_);
+    if (stream_) {
+      pa_stream_disconnect(stream_);
+      pa_stream_unref(stream_);
+    }
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    pa_threaded_mainloop_free(loop_);
+  }
+
   bool Start(const char* source) {
     loop_ = pa_threaded_mainloop_new();
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "window_probe");
