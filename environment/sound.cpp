@@ -179,14 +179,7 @@ class ServerSound final : public SoundOutput {
         play.swap(waiting_);
         prepareAsked = prepareAsked_ && !prepareDone_;
       }
-      if (prepareAsked) {
-        for (const std::string& path : prepare) PrepareFile(path);
-        {
-          std::lock_guard lock(mutex_);
-          prepareDone_ = true;
-        }
-        prepared_.notify_all();
-      }
+      for (const std::string& path : prepare) PrepareFile(path);
       // Only the newest request is heard; older ones that came together with
       // it would be cut at once, but a missing file still beeps.
       while (!play.empty()) {
@@ -198,6 +191,15 @@ class ServerSound final : public SoundOutput {
           Stop();
           Fallback();
         }
+      }
+      // Done after the cues that came with it, so that waiting for it also
+      // waits for them.
+      if (prepareAsked) {
+        {
+          std::lock_guard lock(mutex_);
+          prepareDone_ = true;
+        }
+        prepared_.notify_all();
       }
       if (loop) {
         if (api_.pa_mainloop_iterate(loop, 1, nullptr) < 0) break;

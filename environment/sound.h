@@ -22,8 +22,9 @@ class SoundOutput {
   // sound starts as soon as any later one; returns at once. Without it the
   // first Play does the same, and its sound comes late.
   virtual void Prepare(const std::vector<std::string>& paths) { (void)paths; }
-  // Waits until what Prepare started is done, device or no device; false if
-  // that took longer than limit. For tools that play at once after starting.
+  // Waits until what Prepare started is done, device or no device, and with
+  // it every Play asked before; false if that took longer than limit. For
+  // tools that play at once after starting.
   virtual bool WaitPrepared(std::chrono::milliseconds limit) {
     (void)limit;
     return true;

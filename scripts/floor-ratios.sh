@@ -62,6 +62,16 @@ for r in $(seq "$rounds"); do
   (cd "$work/play" && "$probe" --keys 1000 --timed 30 -- "$floor") >>"$work/floor.txt"
   echo "round $r of $rounds" >&2
 done
+# The game again with a step sound of 50 MB in place of its own: a key press
+# must not wait for the file, nor the game hold it all.
+mkdir -p "$work/huge/sound"
+cp resources/sounds/*.wav "$work/huge/sound/"
+sox -n -r 44100 -c 2 -b 16 "$work/huge/sound/move.wav" synth 300 sine 300 vol 0.3
+for r in $(seq 3); do
+  rm -f "$work/huge/Cratory.ini"
+  (cd "$work/huge" && "$probe" --keys 300 --timed 30 --monitor cues.monitor -- "$game") >>"$work/huge.txt"
+  echo "round $r of 3 with a 50 MB step sound" >&2
+done
 "$bench" --benchmark_filter='BM_DrawBoard$|BM_FloorRowCopy|BM_FloorPainter' --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$work/draw.csv"
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -79,6 +89,11 @@ spread() {  # NAME GOAL then ratios on stdin
 ratio() {  # NAME GOAL GAME_FIELD FLOOR_FIELD [FLOOR_FILE]
   paste <(field "$work/game.txt" "$3") <(field "${5:-$work/floor.txt}" "$4") |
     awk '$1 > 0 && $2 > 0 { print $1 / $2 }' | spread "$1" "$2"
+}
+against_game() {  # NAME FIELD: median with the large sound / median with the game's own
+  paste <(field "$work/huge.txt" "$2" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') \
+    <(field "$work/game.txt" "$2" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') |
+    awk -v name="$1" '{ printf "%-58s %6.2fx\n", name, $1 / $2 }'
 }
 absolute() {  # NAME FILE FIELD UNIT
   field "$2" "$3" | sort -g | awk -v name="$1" -v unit="$4" '
@@ -100,6 +115,10 @@ awk -F, '/_median"?,/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); t[$1] = $3 }
     printf "%-58s %6.2fx  goal keep\n", "board redraw (DrawBoard) against a plain row copy", t["BM_DrawBoard"] / t["BM_FloorRowCopy"]
     printf "%-58s %6.2fx  goal keep\n", "board redraw (DrawBoard) against QPainter", t["BM_DrawBoard"] / t["BM_FloorPainter"]
   }' "$work/draw.csv"
+echo "With a 50 MB step sound, against the game with its own (3 rounds):"
+against_game "  key press to flushed frame, from the second key on" keys_ms
+against_game "  key press to the cue's first sound, from the second key on" cues_ms
+against_game "  peak memory after 300 moves (game: after 1,000)" rss_keys_kb
 echo "The figures themselves, median [lowest-highest]:"
 absolute "game: start-up CPU to the first frame" "$work/game.txt" cpu_ms ms
 absolute "floor: start-up CPU to the first frame" "$work/floor.txt" cpu_ms ms
@@ -113,3 +132,5 @@ absolute "game: first key to sound" "$work/game.txt" cue1_ms ms
 absolute "game: later keys to frame" "$work/game.txt" keys_ms ms
 absolute "floor: later keys to frame" "$work/floor.txt" keys_ms ms
 absolute "game: later keys to sound" "$work/game.txt" cues_ms ms
+absolute "game with a 50 MB step sound: later keys to frame" "$work/huge.txt" keys_ms ms
+absolute "game with a 50 MB step sound: peak memory after 300 moves" "$work/huge.txt" rss_keys_kb KiB
