@@ -368,11 +368,10 @@ int main(int argc, char** argv) {
       frames.push_back(frame - sent);
       double cue = -1;
       if (monitor) {
-        // Let the cue come out, then a pause, as between a player's keys.
-        for (double end = NowMs() + 500; cue < 0 && NowMs() < end; Sleep(2)) {
-          cue = recorder.SoundAfter(sent);
-        }
-        Sleep(150);
+        // The same pause after every key, with sound or without, as between
+        // a player's keys; the cue has come out by its end.
+        Sleep(std::max(0.0, sent + 300 - NowMs()));
+        cue = recorder.SoundAfter(sent);
       } else {
         Sleep(50);
       }

@@ -47,8 +47,10 @@ namespace {
 // cue starts soon and a new one cuts the old at once.
 constexpr std::uint64_t kTargetLatencyMs = 20;
 // Written ahead of that at the start of a cue, so a busy machine that is late
-// to refill still plays it without a gap.
+// to refill still plays it without a gap: a short cue whole; of a long sound
+// played from its file, a little, so quick keys never pile up its samples.
 constexpr std::uint64_t kWriteAheadMs = 1000;
+constexpr std::uint64_t kWriteAheadFromFileMs = 250;
 // The most written to the server in one piece.
 constexpr std::uint64_t kMaxChunk = 64 * 1024;
 // Files played in other formats keep streams of their own; a few at most.
@@ -371,8 +373,9 @@ class ServerSound final : public SoundOutput {
     CancelParking();
     Unref(api_.pa_stream_flush(s->stream, nullptr, nullptr));
     current_ = Current{s, sound, 0, sound->Bytes()};
-    const std::uint64_t ahead =
-        kWriteAheadMs * sound->Spec().rate / 1000 * sound->Spec().FrameBytes();
+    const std::uint64_t aheadMs =
+        sound->Bytes() > kKeptSoundLimit ? kWriteAheadFromFileMs : kWriteAheadMs;
+    const std::uint64_t ahead = aheadMs * sound->Spec().rate / 1000 * sound->Spec().FrameBytes();
     Feed(std::max<std::uint64_t>(api_.pa_stream_writable_size(s->stream), ahead));
     if (s->corked) {
       Unref(api_.pa_stream_cork(s->stream, 0, nullptr, nullptr));

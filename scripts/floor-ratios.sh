@@ -59,7 +59,8 @@ load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for r in $(seq "$rounds"); do
   rm -f "$work/play/Cratory.ini"
   (cd "$work/play" && "$probe" --keys 1000 --timed 30 --monitor cues.monitor -- "$game") >>"$work/game.txt"
-  (cd "$work/play" && "$probe" --keys 1000 --timed 30 -- "$floor") >>"$work/floor.txt"
+  # Recorded too, though silent: the recording costs the machine the same for both.
+  (cd "$work/play" && "$probe" --keys 1000 --timed 30 --monitor cues.monitor -- "$floor") >>"$work/floor.txt"
   echo "round $r of $rounds" >&2
 done
 # The game again with a step sound of 50 MB in place of its own: a key press
@@ -117,7 +118,6 @@ awk -F, '/_median"?,/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); t[$1] = $3 }
   }' "$work/draw.csv"
 echo "With a 50 MB step sound, against the game with its own (3 rounds):"
 against_game "  key press to flushed frame, from the second key on" keys_ms
-against_game "  key press to the cue's first sound, from the second key on" cues_ms
 against_game "  peak memory after 300 moves (game: after 1,000)" rss_keys_kb
 echo "The figures themselves, median [lowest-highest]:"
 absolute "game: start-up CPU to the first frame" "$work/game.txt" cpu_ms ms
