@@ -8,6 +8,7 @@
 #include "environment/settings.h"
 #include "environment/sound.h"
 #include "ui/application.h"
+#include "ui/error_report.h"
 #include "ui/form_main.h"
 
 namespace {

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     SilentSound sound;
     cratory::Settings settings(cratory::CurrentAppDir());
     cratory::TFormMain form(cratory::CurrentAppDir(), settings, sound);
-    form.bkground->installEventFilter(&quit);
+    form.findChild<QWidget*>("bkground")->installEventFilter(&quit);
     form.show();
     return app.exec();
   }

@@ -109,12 +109,13 @@ void BM_KeyPressToRedraw(benchmark::State& state) {
   TFormMain form(CurrentAppDir(), settings, sound);
   form.show();
   QApplication::processEvents();
+  QWidget* board = form.findChild<QWidget*>("bkground");
   bool up = true;
   for (auto _ : state) {
     // Up and down between two floor squares: every press moves and redraws.
     QKeyEvent press(QEvent::KeyPress, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(&form, &press);
-    form.bkground->repaint();
+    board->repaint();
     up = !up;
   }
   QDir::setCurrent(QDir::tempPath());

@@ -9,6 +9,7 @@ namespace cratory {
 
 inline constexpr int kRows = 14;
 inline constexpr int kCols = 16;
+inline constexpr int kCellCount = kRows * kCols;  // 224
 inline constexpr int kLevelCount = 100;
 
 // Rows and columns are counted from 1, as the player and the level records
@@ -27,12 +28,12 @@ class Board {
   }
   void Fill(CellCode code) { cells_.fill(code); }
   int Count(CellCode code) const;
-  const std::array<CellCode, kRows * kCols>& Cells() const { return cells_; }
+  const std::array<CellCode, kCellCount>& Cells() const { return cells_; }
   bool operator==(const Board&) const = default;
 
  private:
   static constexpr int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
-  std::array<CellCode, kRows * kCols> cells_{};
+  std::array<CellCode, kCellCount> cells_{};
 };
 
 struct GameState {

@@ -1,6 +1,7 @@
 #include "engine/level_notation.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace cratory {
@@ -93,7 +94,7 @@ std::optional<Grid> ParseGrid(std::string_view text, std::string* error) {
 
 std::string FormatGrid(const Grid& grid) {
   std::string out;
-  out.reserve(kRows * (kCols + 1));
+  out.reserve(static_cast<std::size_t>(kRows) * (kCols + 1));
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kCols; ++col) out += CellChar(grid[row * kCols + col]);
     out += '\n';
@@ -105,6 +106,34 @@ std::string FormatGrid(const Grid& grid) {
 
 namespace cratory {
 
+namespace {
+
+// The level whose header line is lines[at], with the 14 lines after it.
+std::optional<NamedGrid> ReadLevelAt(const std::vector<std::string_view>& lines, std::size_t at,
+                                     std::string* error) {
+  const std::string header(lines[at]);
+  const std::string where = "level " + header + " (line " + std::to_string(at + 1) + ")";
+  if (lines.size() - at - 1 < static_cast<std::size_t>(kRows)) {
+    if (error) *error = where + " is cut short";
+    return std::nullopt;
+  }
+  std::string block;
+  for (int r = 1; r <= kRows; ++r) {
+    block.append(lines[at + r]);
+    block += '\n';
+  }
+  block.pop_back();
+  std::string why;
+  std::optional<Grid> grid = ParseGrid(block, &why);
+  if (!grid) {
+    if (error) *error = where + ": " + why;
+    return std::nullopt;
+  }
+  return NamedGrid{header, *grid};
+}
+
+}  // namespace
+
 std::optional<std::vector<NamedGrid>> ParseLevelFile(std::string_view text, std::string* error) {
   const std::vector<std::string_view> lines = SplitLines(text);
   std::vector<NamedGrid> levels;
@@ -114,31 +143,16 @@ std::optional<std::vector<NamedGrid>> ParseLevelFile(std::string_view text, std:
       ++i;
       continue;
     }
-    const std::string header(line);
-    if (lines.size() - i - 1 < static_cast<std::size_t>(kRows)) {
-      if (error) *error = "level " + header + " (line " + std::to_string(i + 1) + ") is cut short";
-      return std::nullopt;
-    }
-    std::string block;
-    for (int r = 1; r <= kRows; ++r) {
-      block.append(lines[i + r]);
-      block += '\n';
-    }
-    block.pop_back();
-    std::string why;
-    std::optional<Grid> grid = ParseGrid(block, &why);
-    if (!grid) {
-      if (error) *error = "level " + header + " (line " + std::to_string(i + 1) + "): " + why;
-      return std::nullopt;
-    }
-    levels.push_back({header, *grid});
+    std::optional<NamedGrid> level = ReadLevelAt(lines, i, error);
+    if (!level) return std::nullopt;
+    levels.push_back(std::move(*level));
     i += kRows + 1;
   }
   return levels;
 }
 
-std::array<unsigned char, kRows * kCols * 4> EncodeRecord(const Grid& grid) {
-  std::array<unsigned char, kRows * kCols * 4> bytes{};
+std::array<unsigned char, kRecordSize> EncodeRecord(const Grid& grid) {
+  std::array<unsigned char, kRecordSize> bytes{};
   for (std::size_t i = 0; i < grid.size(); ++i) {
     const auto v = static_cast<std::uint32_t>(grid[i]);
     for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<unsigned char>(v >> (8 * b));

@@ -15,7 +15,8 @@ namespace cratory {
 //   _ outside  # wall  - floor  $ box  . target  * box on target
 //   @ keeper on floor  + keeper on target
 // Codes that have no character are shown as '?'.
-using Grid = std::array<CellCode, kRows * kCols>;
+using Grid = std::array<CellCode, kCellCount>;
+static_assert(kRecordSize == sizeof(CellCode) * kCellCount);
 
 char CellChar(CellCode code);
 std::optional<CellCode> CharCell(char c);
@@ -38,7 +39,7 @@ struct NamedGrid {
 std::optional<std::vector<NamedGrid>> ParseLevelFile(std::string_view text, std::string* error);
 
 // Encodes a grid as a level record: 224 little-endian signed 32-bit codes.
-std::array<unsigned char, kRows * kCols * 4> EncodeRecord(const Grid& grid);
+std::array<unsigned char, kRecordSize> EncodeRecord(const Grid& grid);
 
 // A record read back into a grid; nullopt when it is not 896 bytes long.
 std::optional<Grid> DecodeRecord(RecordBytes bytes);

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace cratory {
+#include "environment/version_text.h"  // kVersionText, generated
 
-inline constexpr std::string_view kVersionText = "3.0.7";
+namespace cratory {
 
 // Puts version in place of every "$V$" (the letter in either case). Never fails.
 std::string StampVersion(std::string_view text, std::string_view version) noexcept;

@@ -18,7 +18,7 @@ case "$purpose" in
   play) ;;
   test)
     packages+=(
-      git clang clang-format libclang-rt-dev
+      git clang clang-format clang-tidy libclang-rt-dev
       libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
       xvfb xauth openbox xdotool imagemagick x11-utils
       pulseaudio pulseaudio-utils sox

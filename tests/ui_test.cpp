@@ -15,8 +15,10 @@
 #include <QRawFont>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 #include <cctype>
@@ -30,6 +32,8 @@
 #include "environment/settings.h"
 #include "tools/replay_host.h"
 #include "ui/application.h"
+#include "ui/board_view.h"
+#include "ui/error_report.h"
 #include "ui/fonts.h"
 #include "ui/form_about.h"
 #include "ui/form_help.h"
@@ -158,6 +162,27 @@ int RunAsPlayer(const char* testFunction) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A window's part by its object name; a missing part ends the run, as no
+// check could go on without it.
+template <class T = QWidget>
+T* Child(const QObject* root, const QString& name) {
+  T* child = root->findChild<T*>(name);
+  if (!child) qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+  return child;
+}
+
+QToolButton* Tool(const QObject* form, const char* name) {
+  return Child<QToolButton>(form, name);
+}
+
+BoardView* BoardOf(const QObject* form) {
+  return dynamic_cast<BoardView*>(Child(form, "bkground"));
+}
+
+UrlLabel* Link(const QObject* about, const char* name) {
+  return dynamic_cast<UrlLabel*>(Child<QLabel>(about, name));
+}
+
 bool HaveLevel(int n) {
   return BuiltinLevels().Find("BBK", "BOX" + std::to_string(n)).has_value();
 }
@@ -199,11 +224,11 @@ class UiTest : public QObject {
     auto form = NewForm();
     QCOMPARE(form->State().LevelNo, 1);
     QVERIFY(form->State().SoundOn);
-    QVERIFY(form->TBSound->isChecked());
-    QVERIFY(!form->TBUndo->isEnabled());
+    QVERIFY(Tool(form.get(), "TBSound")->isChecked());
+    QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
     QCOMPARE(form->windowTitle(), QString("Cratory V3.0.7"));
-    QCOMPARE(form->Panel0->text(), QString("当前是第1关"));
-    QCOMPARE(form->Panel1->text(), QString("你的移动步数为0"));
+    QCOMPARE(Child<QLabel>(form.get(), "Panel0")->text(), QString("当前是第1关"));
+    QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为0"));
     QCOMPARE(QString::fromStdString(form->AppDir()), QDir::currentPath());
     QVERIFY(cues_.isEmpty());  // nothing sounds at start
     QVERIFY(!QFile::exists(Ini()));
@@ -237,7 +262,7 @@ class UiTest : public QObject {
     auto form = NewForm();
     QCOMPARE(form->State().LevelNo, level);
     QCOMPARE(form->State().SoundOn, sound);
-    QCOMPARE(form->TBSound->isChecked(), sound);
+    QCOMPARE(Tool(form.get(), "TBSound")->isChecked(), sound);
     QCOMPARE(ReadFile(Ini()), content);  // starting writes nothing
     QVERIFY(form->close());
     IniFile ini(Ini().toStdString());
@@ -250,12 +275,14 @@ class UiTest : public QObject {
     QCOMPARE(form->size(), QSize(480, 533));
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(form->ToolBar1->geometry(), QRect(0, 0, 480, 44));
+    QCOMPARE(Child<QToolBar>(form.get(), "ToolBar1")->geometry(), QRect(0, 0, 480, 44));
     const std::pair<QToolButton*, int> lefts[] = {
-        {form->TBLevel, 0},    {form->TBStart, 53}, {form->TBUndo, 88},   {form->TBSound, 145},
-        {form->TBUpdate, 201}, {form->TBHelp, 253}, {form->TBAbout, 288}, {form->TBQuit, 353}};
+        {Tool(form.get(), "TBLevel"), 0},    {Tool(form.get(), "TBStart"), 53},
+        {Tool(form.get(), "TBUndo"), 88},    {Tool(form.get(), "TBSound"), 145},
+        {Tool(form.get(), "TBUpdate"), 201}, {Tool(form.get(), "TBHelp"), 253},
+        {Tool(form.get(), "TBAbout"), 288},  {Tool(form.get(), "TBQuit"), 353}};
     // Item edges count from the inside of the bar's frame.
-    const int inside = form->TBLevel->x();
+    const int inside = Tool(form.get(), "TBLevel")->x();
     QVERIFY(inside >= 0 && inside <= 4);
     for (const auto& [button, x] : lefts) {
       QCOMPARE(button->x() - inside, x);
@@ -263,22 +290,23 @@ class UiTest : public QObject {
       QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
       QCOMPARE(button->iconSize(), QSize(16, 16));
     }
-    QCOMPARE(QRect(form->bkground->mapTo(form.get(), QPoint(0, 0)), form->bkground->size()),
-             QRect(0, 44, 480, 420));
-    QCOMPARE(form->StatusBar1->geometry(), QRect(0, 514, 480, 19));
-    QCOMPARE(form->Panel0->mapTo(form.get(), QPoint(0, 0)).x(), 0);
-    QCOMPARE(form->Panel0->width(), 200);
-    QCOMPARE(form->Panel1->mapTo(form.get(), QPoint(0, 0)).x(), 200);
-    QCOMPARE(form->Panel1->width(), 280);
+    QCOMPARE(
+        QRect(BoardOf(form.get())->mapTo(form.get(), QPoint(0, 0)), BoardOf(form.get())->size()),
+        QRect(0, 44, 480, 420));
+    QCOMPARE(Child<QStatusBar>(form.get(), "StatusBar1")->geometry(), QRect(0, 514, 480, 19));
+    QCOMPARE(Child<QLabel>(form.get(), "Panel0")->mapTo(form.get(), QPoint(0, 0)).x(), 0);
+    QCOMPARE(Child<QLabel>(form.get(), "Panel0")->width(), 200);
+    QCOMPARE(Child<QLabel>(form.get(), "Panel1")->mapTo(form.get(), QPoint(0, 0)).x(), 200);
+    QCOMPARE(Child<QLabel>(form.get(), "Panel1")->width(), 280);
     // The strip below the board shows the window's black.
     const QImage shot = form->grab().toImage();
     QCOMPARE(shot.pixelColor(240, 490), QColor(Qt::black));
-    QVERIFY(form->TBSound->isCheckable());
+    QVERIFY(Tool(form.get(), "TBSound")->isCheckable());
   }
 
   void arrowKeysRedrawTheBoard() {
     auto form = NewForm();
-    const QImage& board = form->bkground->Picture();
+    const QImage& board = BoardOf(form.get())->Picture();
     QCOMPARE(board.size(), QSize(480, 420));
     QCOMPARE(Square(board, 1, 1), SpriteImage("black"));
     QCOMPARE(Square(board, 8, 9), SpriteImage("pushd1"));
@@ -297,10 +325,11 @@ class UiTest : public QObject {
     QCOMPARE(Square(board, 8, 8), SpriteImage("pushl1"));
     QCOMPARE(Square(board, 8, 7), SpriteImage("ybox"));
     QCOMPARE(cues_, QStringList({"pushbox", "move", "pushbox"}));
-    QCOMPARE(form->Panel1->text(), QString("你的移动步数为3"));
+    QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为3"));
 
     // What the screen shows is the picture.
-    const QImage shown = form->bkground->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        BoardOf(form.get())->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.copy(0, 0, 480, 420), board);
   }
 
@@ -312,8 +341,9 @@ class UiTest : public QObject {
   void boardIsCrispAtAnyScale() {
     auto form = NewForm();
     QTest::keyClick(form.get(), Qt::Key_Left);
-    const QImage& picture = form->bkground->Picture();
-    const QImage shown = form->bkground->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage& picture = BoardOf(form.get())->Picture();
+    const QImage shown =
+        BoardOf(form.get())->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal ratio = shown.devicePixelRatio();
     QCOMPARE(shown.size(), QSize(qRound(480 * ratio), qRound(420 * ratio)));
     // The art pixel a run of screen pixels lies wholly inside, or -1.
@@ -346,16 +376,16 @@ class UiTest : public QObject {
 
   void otherKeysOnlySound() {
     auto form = NewForm();
-    const QImage before = form->bkground->Picture();
+    const QImage before = BoardOf(form.get())->Picture();
     for (int key : {int(Qt::Key_A), int(Qt::Key_Return), int(Qt::Key_Shift), int(Qt::Key_Tab),
                     int(Qt::Key_F1), int(Qt::Key_Space)}) {
       QTest::keyClick(form.get(), Qt::Key(key));
     }
     QTest::keyClick(form.get(), Qt::Key_Right);  // a wall
     QCOMPARE(cues_, QStringList(7, "nomove"));
-    QCOMPARE(form->bkground->Picture(), before);
+    QCOMPARE(BoardOf(form.get())->Picture(), before);
     QCOMPARE(form->State().MoveCount, 0);
-    QVERIFY(!form->TBUndo->isEnabled());
+    QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
     // No control ever took the focus away from the window.
     QVERIFY(form->findChildren<QWidget*>().size() > 0);
     for (QWidget* w : form->findChildren<QWidget*>()) QCOMPARE(w->focusPolicy(), Qt::NoFocus);
@@ -363,29 +393,29 @@ class UiTest : public QObject {
 
   void undoButtonFollowsTheRecord() {
     auto form = NewForm();
-    QVERIFY(!form->TBUndo->isEnabled());
+    QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
     QTest::keyClick(form.get(), Qt::Key_Left);  // push
-    QVERIFY(form->TBUndo->isEnabled());
-    QTest::mouseClick(form->TBUndo, Qt::LeftButton);
-    QVERIFY(!form->TBUndo->isEnabled());
-    QCOMPARE(Square(form->bkground->Picture(), 8, 8), SpriteImage("ybox"));
-    QCOMPARE(Square(form->bkground->Picture(), 8, 9), SpriteImage("pushd1"));
-    QCOMPARE(form->Panel1->text(), QString("你的移动步数为0"));
+    QVERIFY(Tool(form.get(), "TBUndo")->isEnabled());
+    QTest::mouseClick(Tool(form.get(), "TBUndo"), Qt::LeftButton);
+    QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
+    QCOMPARE(Square(BoardOf(form.get())->Picture(), 8, 8), SpriteImage("ybox"));
+    QCOMPARE(Square(BoardOf(form.get())->Picture(), 8, 9), SpriteImage("pushd1"));
+    QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为0"));
     QTest::keyClick(form.get(), Qt::Key_Right);  // refused: still nothing to undo
-    QVERIFY(!form->TBUndo->isEnabled());
+    QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
     QTest::keyClick(form.get(), Qt::Key_Up);
-    QTest::mouseClick(form->TBStart, Qt::LeftButton);
-    QVERIFY(!form->TBUndo->isEnabled());
+    QTest::mouseClick(Tool(form.get(), "TBStart"), Qt::LeftButton);
+    QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
     QCOMPARE(cues_, QStringList({"pushbox", "backbox", "nomove", "move", "retry"}));
   }
 
   void soundSwitch() {
     auto form = NewForm();
-    QTest::mouseClick(form->TBSound, Qt::LeftButton);
-    QVERIFY(!form->TBSound->isChecked());
+    QTest::mouseClick(Tool(form.get(), "TBSound"), Qt::LeftButton);
+    QVERIFY(!Tool(form.get(), "TBSound")->isChecked());
     QVERIFY(!form->State().SoundOn);
     Keys(form.get(), "uld");
-    QTest::mouseClick(form->TBStart, Qt::LeftButton);
+    QTest::mouseClick(Tool(form.get(), "TBStart"), Qt::LeftButton);
     QVERIFY(cues_.isEmpty());
     QVERIFY(!QFile::exists(Ini()));  // the switch reaches the file at close
     QVERIFY(form->close());
@@ -400,7 +430,7 @@ class UiTest : public QObject {
     QString panelWhileOpen;
     script.Then(CloseBox(&result, [&] {
       fileWhileOpen = ReadFile(Ini());
-      panelWhileOpen = form->Panel1->text();
+      panelWhileOpen = Child<QLabel>(form.get(), "Panel1")->text();
     }));
     Box error;
     if (!HaveLevel(2)) script.Then(CloseBox(&error));
@@ -412,11 +442,11 @@ class UiTest : public QObject {
     QCOMPARE(fileWhileOpen, QByteArray("[box]\r\nbox1=10\r\n"));  // written before the box
     QCOMPARE(panelWhileOpen, QString("你的移动步数为10"));
     QCOMPARE(cues_.mid(cues_.size() - 2), QStringList({"pushbox", "over"}));
-    QVERIFY(!form->TBUndo->isEnabled());
+    QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
     QCOMPARE(form->State().LevelNo, 2);
     if (HaveLevel(2)) {
-      QCOMPARE(form->Panel0->text(), QString("当前是第2关"));
-      QCOMPARE(form->Panel1->text(), QString("你的移动步数为0"));
+      QCOMPARE(Child<QLabel>(form.get(), "Panel0")->text(), QString("当前是第2关"));
+      QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为0"));
     } else {
       QCOMPARE(error.text, QString("Resource box2 not found."));
     }
@@ -450,8 +480,8 @@ class UiTest : public QObject {
     QCOMPARE(error.title, ApplicationTitle());
     QCOMPARE(form->State().LevelNo, 1);  // the level is not left
     QCOMPARE(form->State().BoxesLeft, 0);
-    QCOMPARE(form->Panel1->text(), QString("你的移动步数为10"));
-    QVERIFY(form->TBUndo->isEnabled());
+    QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为10"));
+    QVERIFY(Tool(form.get(), "TBUndo")->isEnabled());
 
     Box closeError;
     script.Then(CloseBox(&closeError));
@@ -546,42 +576,42 @@ class UiTest : public QObject {
     script.Then([](QWidget* w) {
       auto* dialog = dynamic_cast<TFormSelect*>(w);
       QVERIFY(dialog);
-      QCOMPARE(dialog->SPLevel->value(), 1);
-      QCOMPARE(dialog->focusWidget(), dialog->Button1);
+      QCOMPARE(Child<QSpinBox>(dialog, "SPLevel")->value(), 1);
+      QCOMPARE(dialog->focusWidget(), Child<QPushButton>(dialog, "Button1"));
       QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-      QTest::keyClick(dialog->Button1, Qt::Key_Return);
+      QTest::keyClick(Child<QPushButton>(dialog, "Button1"), Qt::Key_Return);
     });
-    QTest::mouseClick(form->TBLevel, Qt::LeftButton);
+    QTest::mouseClick(Tool(form.get(), "TBLevel"), Qt::LeftButton);
     QTRY_VERIFY(script.Done());
     QCOMPARE(form->State().MoveCount, 1);
     QCOMPARE(cues_, QStringList({"move"}));
-    QVERIFY(form->TBUndo->isEnabled());
+    QVERIFY(Tool(form.get(), "TBUndo")->isEnabled());
 
     if (!HaveLevel(100)) QSKIP("level 100 not built in");
     // Typed 150, confirmed with the button: level 100.
     script.Then([](QWidget* w) {
       auto* dialog = dynamic_cast<TFormSelect*>(w);
       QVERIFY(dialog);
-      dialog->SPLevel->setFocus();
-      auto* edit = dialog->SPLevel->findChild<QLineEdit*>();
+      Child<QSpinBox>(dialog, "SPLevel")->setFocus();
+      auto* edit = Child<QSpinBox>(dialog, "SPLevel")->findChild<QLineEdit*>();
       edit->selectAll();
       QTest::keyClicks(edit, "150");
-      QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(dialog, "Button1"), Qt::LeftButton);
     });
-    QTest::mouseClick(form->TBLevel, Qt::LeftButton);
+    QTest::mouseClick(Tool(form.get(), "TBLevel"), Qt::LeftButton);
     QTRY_VERIFY(script.Done());
     QCOMPARE(form->State().LevelNo, 100);
-    QCOMPARE(form->Panel0->text(), QString("当前是第100关"));
+    QCOMPARE(Child<QLabel>(form.get(), "Panel0")->text(), QString("当前是第100关"));
     QCOMPARE(cues_.last(), QString("retry"));
-    QVERIFY(!form->TBUndo->isEnabled());
+    QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
 
     // Closed without the button: the choice is dropped.
     script.Then([](QWidget* w) {
       auto* dialog = dynamic_cast<TFormSelect*>(w);
-      dialog->SPLevel->setValue(5);
+      Child<QSpinBox>(dialog, "SPLevel")->setValue(5);
       dialog->close();
     });
-    QTest::mouseClick(form->TBLevel, Qt::LeftButton);
+    QTest::mouseClick(Tool(form.get(), "TBLevel"), Qt::LeftButton);
     QTRY_VERIFY(script.Done());
     QCOMPARE(form->State().LevelNo, 100);
   }
@@ -604,13 +634,15 @@ class UiTest : public QObject {
     TFormSelect dialog(&host);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.SPLevel->setFocus();
-    auto* edit = dialog.SPLevel->findChild<QLineEdit*>();
+    QSpinBox* spin = Child<QSpinBox>(&dialog, "SPLevel");
+    spin->setFocus();
+    auto* edit = spin->findChild<QLineEdit*>();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, typed);
-    dialog.Button1->setFocus();  // leaving the field pulls the entry into range
-    QCOMPARE(dialog.SPLevel->value(), value);
+    Child<QPushButton>(&dialog, "Button1")
+        ->setFocus();  // leaving the field pulls the entry into range
+    QCOMPARE(spin->value(), value);
     QCOMPARE(edit->text(), QString::number(value));
   }
 
@@ -618,30 +650,31 @@ class UiTest : public QObject {
     QWidget host;
     TFormSelect dialog(&host);
     dialog.show();
-    dialog.SPLevel->setFocus();
-    dialog.SPLevel->setValue(250);
-    QCOMPARE(dialog.SPLevel->value(), 100);
-    QTest::keyClick(dialog.SPLevel, Qt::Key_Up);
-    QCOMPARE(dialog.SPLevel->value(), 100);
-    QTest::keyClick(dialog.SPLevel, Qt::Key_PageDown);
-    QCOMPARE(dialog.SPLevel->value(), 90);
-    QTest::keyClick(dialog.SPLevel, Qt::Key_Down);
-    QCOMPARE(dialog.SPLevel->value(), 89);
-    dialog.SPLevel->setValue(-4);
-    QCOMPARE(dialog.SPLevel->value(), 1);
-    QTest::keyClick(dialog.SPLevel, Qt::Key_Down);
-    QCOMPARE(dialog.SPLevel->value(), 1);
-    QTest::keyClick(dialog.SPLevel, Qt::Key_PageUp);
-    QCOMPARE(dialog.SPLevel->value(), 11);
-    const QPoint centre = dialog.SPLevel->rect().center();
-    QWheelEvent wheel(centre, dialog.SPLevel->mapToGlobal(centre), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(dialog.SPLevel, &wheel);
-    QCOMPARE(dialog.SPLevel->value(), 21);
-    QWheelEvent plain(centre, dialog.SPLevel->mapToGlobal(centre), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(dialog.SPLevel, &plain);
-    QCOMPARE(dialog.SPLevel->value(), 20);
+    QSpinBox* spin = Child<QSpinBox>(&dialog, "SPLevel");
+    spin->setFocus();
+    spin->setValue(250);
+    QCOMPARE(spin->value(), 100);
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(spin->value(), 100);
+    QTest::keyClick(spin, Qt::Key_PageDown);
+    QCOMPARE(spin->value(), 90);
+    QTest::keyClick(spin, Qt::Key_Down);
+    QCOMPARE(spin->value(), 89);
+    spin->setValue(-4);
+    QCOMPARE(spin->value(), 1);
+    QTest::keyClick(spin, Qt::Key_Down);
+    QCOMPARE(spin->value(), 1);
+    QTest::keyClick(spin, Qt::Key_PageUp);
+    QCOMPARE(spin->value(), 11);
+    const QPoint centre = spin->rect().center();
+    QWheelEvent wheel(centre, spin->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(spin, &wheel);
+    QCOMPARE(spin->value(), 21);
+    QWheelEvent plain(centre, spin->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(spin, &plain);
+    QCOMPARE(spin->value(), 20);
   }
 
   void aboutStampsOnceAndLinksOpen() {
@@ -653,27 +686,28 @@ class UiTest : public QObject {
       script.Then([&](QWidget* w) {
         auto* about = dynamic_cast<TFormAbout*>(w);
         QVERIFY(about);
-        versionLine = about->Label2->text();
+        versionLine = Child<QLabel>(about, "Label2")->text();
         QCOMPARE(about->windowTitle(), QString("关于"));
-        QVERIFY(!about->RzURLLabel4->Visited());
-        QTest::mouseClick(about->RzURLLabel4, Qt::LeftButton);
-        QTest::mouseClick(about->RzURLLabel1, Qt::LeftButton);
-        QVERIFY(about->RzURLLabel4->Visited());
-        visited = about->RzURLLabel4->palette().color(QPalette::WindowText);
-        QCOMPARE(about->focusWidget(), about->Button1);
-        QTest::keyClick(about->Button1, Qt::Key_Return);  // Enter closes the window
+        QVERIFY(!Link(about, "RzURLLabel4")->Visited());
+        QTest::mouseClick(Link(about, "RzURLLabel4"), Qt::LeftButton);
+        QTest::mouseClick(Link(about, "RzURLLabel1"), Qt::LeftButton);
+        QVERIFY(Link(about, "RzURLLabel4")->Visited());
+        visited = Link(about, "RzURLLabel4")->palette().color(QPalette::WindowText);
+        QCOMPARE(about->focusWidget(), Child<QPushButton>(about, "Button1"));
+        QTest::keyClick(Child<QPushButton>(about, "Button1"),
+                        Qt::Key_Return);  // Enter closes the window
       });
     }
     QDesktopServices::setUrlHandler("https", this, "captureUrl");
     QDesktopServices::setUrlHandler("mailto", this, "captureUrl");
     for (int round = 0; round < 2; ++round) {
-      QTest::mouseClick(form->TBAbout, Qt::LeftButton);
+      QTest::mouseClick(Tool(form.get(), "TBAbout"), Qt::LeftButton);
       QCOMPARE(versionLine, QString("(Ver 3.0.7)"));
     }
     QTRY_VERIFY(script.Done());
     QCOMPARE(visited, QColor(130, 95, 70));
 
-    QTest::mouseClick(form->TBUpdate, Qt::LeftButton);
+    QTest::mouseClick(Tool(form.get(), "TBUpdate"), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler("https");
     QDesktopServices::unsetUrlHandler("mailto");
     QCOMPARE(captured_.size(), 5);
@@ -692,13 +726,18 @@ class UiTest : public QObject {
       QCOMPARE(help->windowTitle(), QString("帮助"));
       const char* names[] = {nullptr, nullptr, "black", "boxok", "qiang", "diban", "rbox", "ybox"};
       for (int i = 2; i <= 7; ++i) {
-        QCOMPARE(help->Image[i]->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(Child<QLabel>(help, QString("Image%1").arg(i))
+                     ->pixmap()
+                     .toImage()
+                     .convertToFormat(QImage::Format_RGB32),
                  SpriteImage(names[i]));
-        QCOMPARE(help->Label[i + 5]->y() - help->Image[i]->y(), 8);
+        QCOMPARE(Child<QLabel>(help, QString("Label%1").arg(i + 5))->y() -
+                     Child<QLabel>(help, QString("Image%1").arg(i))->y(),
+                 8);
       }
       help->close();
     });
-    QTest::mouseClick(form->TBHelp, Qt::LeftButton);
+    QTest::mouseClick(Tool(form.get(), "TBHelp"), Qt::LeftButton);
     QTRY_VERIFY(script.Done());
   }
 
@@ -726,7 +765,7 @@ class UiTest : public QObject {
     // The spin edit's context menu: the edit field's commands and the steps.
     TFormSelect select(form.get());
     select.show();
-    auto* edit = select.SPLevel->findChild<QLineEdit*>();
+    auto* edit = Child<QSpinBox>(&select, "SPLevel")->findChild<QLineEdit*>();
     QStringList items;
     QTimer::singleShot(0, [&items] {
       QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -738,7 +777,7 @@ class UiTest : public QObject {
     });
     QContextMenuEvent event(QContextMenuEvent::Keyboard, edit->rect().center(),
                             edit->mapToGlobal(edit->rect().center()));
-    QApplication::sendEvent(select.SPLevel, &event);
+    QApplication::sendEvent(Child<QSpinBox>(&select, "SPLevel"), &event);
     QVERIFY(items.size() >= 4);
     for (const QString& item : items) {
       QVERIFY2(item.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")), qPrintable(item));

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 
+#include "environment/version.h"
 #include "ui/fonts.h"
 
 namespace cratory {
@@ -45,7 +46,12 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(UiFont("Arial", 12));
   setFixedSize(357, 210);
+  AddLinks();
+  AddTitle();
+  AddCloseButton();
+}
 
+void TFormAbout::AddLinks() {
   Label5 = new QLabel("主页:", this);
   Label5->setObjectName("Label5");
   Label5->adjustSize();
@@ -63,7 +69,9 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
   RzURLLabel1 = new UrlLabel(kMailAddress, QUrl(QString("mailto:") + kMailAddress), this);
   RzURLLabel1->setObjectName("RzURLLabel1");
   RzURLLabel1->move(100, 137);
+}
 
+void TFormAbout::AddTitle() {
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");
   Image1->setPixmap(QPixmap(":/images/mainicon.png"));
@@ -75,14 +83,19 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
   Label1->adjustSize();
   Label1->move(72, 66);
 
-  Label2 = new QLabel("(Ver $V$)", this);
+  // The version goes in as the window opens.
+  Label2 = new QLabel(this);
   Label2->setObjectName("Label2");
   Label2->setFont(UiFont("Arial", 12, true));
   QPalette blue = Label2->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   Label2->setPalette(blue);
+  Label2->setText(QString::fromStdString(StampVersion("(Ver $V$)", kVersionText)));
+  Label2->adjustSize();
   Label2->move(127, 90);
+}
 
+void TFormAbout::AddCloseButton() {
   Button1 = new QPushButton("关闭", this);
   Button1->setObjectName("Button1");
   Button1->setGeometry(264, 168, 75, 25);

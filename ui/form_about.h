@@ -24,9 +24,18 @@ class UrlLabel final : public QLabel {
   bool visited_ = false;
 };
 
+// The About window: the icon (Image1), the name (Label1) and version
+// (Label2), the home page (Label5, RzURLLabel4) and mail (Label6,
+// RzURLLabel1) links, and the close button (Button1).
 class TFormAbout final : public QDialog {
  public:
   explicit TFormAbout(QWidget* parent);
+
+ private:
+  void AddTitle();
+  void AddLinks();
+  void AddCloseButton();
+  void Button1Click();
 
   QLabel* Label5 = nullptr;
   UrlLabel* RzURLLabel4 = nullptr;
@@ -36,8 +45,6 @@ class TFormAbout final : public QDialog {
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
   QPushButton* Button1 = nullptr;
-
-  void Button1Click();
 };
 
 inline constexpr const char* kHomePage = CRATORY_HOME_PAGE;

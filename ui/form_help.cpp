@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include "ui/fonts.h"
+#include "ui/sprites.h"
 
 namespace cratory {
 
@@ -13,13 +14,19 @@ TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent) {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(UiFont("Arial", 11));
   setFixedSize(419, 428);
+  AddIcon();
+  AddTexts();
+  AddLegend();
+}
 
-  Image1 = new QLabel(this);
-  Image1->setObjectName("Image1");
-  Image1->setPixmap(QPixmap(":/images/mainicon.png"));
-  Image1->setGeometry(23, 8, 32, 32);
-  Image[1] = Image1;
+void TFormHelp::AddIcon() {
+  auto* icon = new QLabel(this);
+  icon->setObjectName("Image1");
+  icon->setPixmap(QPixmap(":/images/mainicon.png"));
+  icon->setGeometry(23, 8, 32, 32);
+}
 
+void TFormHelp::AddTexts() {
   const QFont heading = UiFont("Arial", 12, true);
   struct Text {
     int index, x, y;
@@ -48,7 +55,6 @@ TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent) {
     if (t.isHeading) label->setFont(heading);
     label->adjustSize();
     label->move(t.x, t.y);
-    Label[t.index] = label;
   }
 
   auto* title = new QLabel("Cratory", this);
@@ -56,21 +62,22 @@ TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent) {
   title->setFont(UiFont("Arial", 13, true));
   title->adjustSize();
   title->move(64, 18);
-  Label[1] = title;
+}
 
-  // The legend shows the very pictures the board is drawn with.
+// The legend shows the very pictures the board is drawn with.
+void TFormHelp::AddLegend() {
   struct Legend {
     int index, y;
-    const char* sprite;
+    Sprite sprite;
   };
-  const Legend legend[] = {{2, 138, "black"}, {3, 173, "boxok"}, {4, 210, "qiang"},
-                           {5, 248, "diban"}, {6, 289, "rbox"},  {7, 329, "ybox"}};
+  const Legend legend[] = {{2, 138, Sprite::Outside},     {3, 173, Sprite::Target},
+                           {4, 210, Sprite::Wall},        {5, 248, Sprite::Floor},
+                           {6, 289, Sprite::BoxOnTarget}, {7, 329, Sprite::Box}};
   for (const Legend& l : legend) {
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image%1").arg(l.index));
-    image->setPixmap(QPixmap(QStringLiteral(":/images/%1.bmp").arg(l.sprite)));
+    image->setPixmap(QPixmap(QStringLiteral(":/images/%1.bmp").arg(SpriteFile(l.sprite))));
     image->setGeometry(54, l.y, 30, 30);
-    Image[l.index] = image;
   }
 }
 

@@ -2,20 +2,19 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <array>
 
 namespace cratory {
 
-class SpriteSet;
-
+// The Help window: the icon (Image1) and title (Label1), the texts Label2 to
+// Label15, and the legend pictures Image2 to Image7, the board's own sprites.
 class TFormHelp final : public QDialog {
  public:
   explicit TFormHelp(QWidget* parent);
 
-  QLabel* Image1 = nullptr;
-  // Label1 to Label15 at [1] to [15]; Image2 to Image7 at [2] to [7].
-  std::array<QLabel*, 16> Label{};
-  std::array<QLabel*, 8> Image{};
+ private:
+  void AddIcon();
+  void AddTexts();
+  void AddLegend();
 };
 
 }  // namespace cratory

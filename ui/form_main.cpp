@@ -1,23 +1,16 @@
 #include "ui/form_main.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QPainter>
-#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
-#include <algorithm>
-#include <cmath>
-#include <exception>
 
-#include "environment/app_dir.h"
-#include "environment/error_text.h"
 #include "environment/version.h"
+#include "ui/error_report.h"
 #include "ui/fonts.h"
 #include "ui/form_about.h"
 #include "ui/form_help.h"
@@ -30,6 +23,8 @@ namespace {
 constexpr const char* kUpdateUrl = CRATORY_UPDATE_URL;
 constexpr const char* kCaption = "Cratory V$V$";
 constexpr int kToolBarHeight = 44;
+constexpr int kButtonWidth = 35;
+constexpr int kButtonHeight = 36;
 constexpr int kStripHeight = 50;
 constexpr int kStatusHeight = 19;
 constexpr int kClientHeight = kToolBarHeight + kBoardHeight + kStripHeight + kStatusHeight;  // 533
@@ -55,89 +50,21 @@ std::optional<Direction> ArrowOf(int key) {
 
 }  // namespace
 
-QString ApplicationTitle() {
-  return QString::fromStdString(cratory::ApplicationTitle(
-      Utf8(QFileInfo(QCoreApplication::applicationFilePath()).fileName())));
-}
-
-QString DecodeFileNames(const std::string& text) {
-  const QByteArray bytes = QByteArray::fromStdString(text);
-  QString decoded = QFile::decodeName(bytes);
-  if (QFile::encodeName(decoded) == bytes) return decoded;
-  // Decoded piece by piece: the shortest run of one to four bytes that the
-  // codec reads and writes back unchanged is one character.
-  decoded.clear();
-  qsizetype at = 0;
-  while (at < bytes.size()) {
-    qsizetype taken = 0;
-    for (qsizetype length = 1; length <= 4 && at + length <= bytes.size() && !taken; ++length) {
-      const QByteArray piece = bytes.mid(at, length);
-      const QString character = QFile::decodeName(piece);
-      if (QFile::encodeName(character) != piece) continue;
-      decoded += character;
-      taken = length;
-    }
-    if (!taken) {
-      decoded +=
-          "\\x" +
-          QString::number(static_cast<uchar>(bytes[at]), 16).rightJustified(2, '0').toUpper();
-      taken = 1;
-    }
-    at += taken;
-  }
-  return decoded;
-}
-
-void ShowErrorReport(QWidget* owner, const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
-                  DecodeFileNames(ErrorReportText(message)), QMessageBox::Ok, owner);
-  box.exec();
-}
-
-bool RunHandler(QWidget* owner, const std::function<void()>& handler) {
-  try {
-    handler();
-    return true;
-  } catch (const std::exception& e) {
-    ShowErrorReport(owner, e.what());
-  } catch (...) {
-    ShowErrorReport(owner, "Unknown error");
-  }
-  return false;
-}
-
-BoardView::BoardView(QWidget* parent) : QWidget(parent), picture_(MakeBoardPicture()) {
-  setFixedSize(kBoardWidth, kBoardHeight);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void BoardView::paintEvent(QPaintEvent*) {
-  // Posted, so it runs once this frame has gone to the screen.
-  if (afterFirstFrame_) QTimer::singleShot(0, this, std::exchange(afterFirstFrame_, nullptr));
-  QPainter painter(this);
-  const qreal ratio = devicePixelRatioF();
-  const int whole = static_cast<int>(std::ceil(ratio - 1e-6));
-  if (whole <= 1 || qFuzzyCompare(ratio, qreal(whole))) {
-    // At a whole factor each pixel of the art becomes a crisp square block.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), picture_);
-    return;
-  }
-  // Between whole factors the art is first enlarged in whole blocks to the
-  // next factor up and then reduced smoothly to fill the board's area: only
-  // the edges between pixels of the art are blended, and by at most one
-  // screen pixel, where plain sampling would make squares of uneven sizes.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.drawImage(rect(), picture_.scaled(picture_.size() * whole, Qt::IgnoreAspectRatio,
-                                            Qt::FastTransformation));
-}
-
 TFormMain::TFormMain(std::string appDir, Settings& settings, SoundOutput& sound, QWidget* parent)
-    : QMainWindow(parent),
-      sprites_(SpriteSet::Builtin()),
-      appDir_(std::move(appDir)),
-      settings_(&settings),
-      sound_(sound) {
+    : QMainWindow(parent), appDir_(std::move(appDir)), settings_(&settings), sound_(sound) {
+  SetUpWindow();
+  BuildToolBar();
+  BuildBoard();
+  BuildStatusLine();
+  KeepKeysOnWindow();
+  RunHandler(this, [this] { FormCreate(); });
+}
+
+TFormMain::~TFormMain() = default;
+
+// ---- Building the window ----
+
+void TFormMain::SetUpWindow() {
   setObjectName("FormMain");
   setWindowTitle(kCaption);
   setWindowIcon(QIcon(":/images/mainicon.png"));
@@ -146,9 +73,66 @@ TFormMain::TFormMain(std::string appDir, Settings& settings, SoundOutput& sound,
                  Qt::WindowCloseButtonHint);
   InstallCjkFallback();
   setFont(MainWindowFont());
+}
 
-  BuildToolBar();
+void TFormMain::BuildToolBar() {
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+  ToolBar1->setIconSize(QSize(16, 16));
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Fixed after the look of the buttons: setting that frees the bar's height.
+  ToolBar1->setFixedHeight(kToolBarHeight);
+  ToolBar1->setStyleSheet(
+      "QToolBar { spacing: 0px; padding: 0px; margin: 0px;"
+      " border-top: 1px solid palette(mid); border-bottom: 1px solid palette(light); }"
+      " QToolButton { padding: 0px; margin: 0px; }");
+  ToolBar1->layout()->setContentsMargins(0, 3, 0, 3);
+  ToolBar1->layout()->setSpacing(0);
 
+  AddCommand("TBLevel", "选关", 5, &TFormMain::TBLevelClick);
+  AddGap(18);
+  AddCommand("TBStart", "开始", 0, &TFormMain::TBStartClick);
+  undoAction_ = AddCommand("TBUndo", "撤销", 4, &TFormMain::TBUndoClick);
+  undoAction_->setEnabled(false);
+  AddGap(22);
+  soundAction_ = AddCommand("TBSound", "声音", 1, &TFormMain::TBSoundClick);
+  soundAction_->setCheckable(true);
+  soundAction_->setChecked(true);
+  AddGap(21);
+  AddCommand("TBUpdate", "更新", 7, &TFormMain::TBUpdateClick);
+  AddGap(17);
+  AddCommand("TBHelp", "帮助", 6, &TFormMain::TBHelpClick);
+  AddCommand("TBAbout", "关于", 2, &TFormMain::TBAboutClick);
+  AddGap(30);
+  AddCommand("TBQuit", "退出", 3, &TFormMain::TBQuitClick);
+  addToolBar(Qt::TopToolBarArea, ToolBar1);
+}
+
+// A command of the toolbar: its action runs the handler, its button shows the
+// image tbN.png over the caption and carries the command's name.
+QAction* TFormMain::AddCommand(const char* name, const QString& caption, int image,
+                               Handler handler) {
+  QAction* action =
+      ToolBar1->addAction(QIcon(QStringLiteral(":/images/tb%1.png").arg(image)), caption);
+  connect(action, &QAction::triggered, this,
+          [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
+  QWidget* button = ToolBar1->widgetForAction(action);
+  button->setObjectName(name);
+  button->setFont(MainWindowFont());
+  button->setFixedSize(kButtonWidth, kButtonHeight);
+  return action;
+}
+
+void TFormMain::AddGap(int width) {
+  auto* gap = new QWidget(ToolBar1);
+  gap->setFixedSize(width, kButtonHeight);
+  ToolBar1->addWidget(gap);
+}
+
+void TFormMain::BuildBoard() {
   // The window's own colour, black, shows in the strip below the board.
   auto* central = new QWidget(this);
   central->setObjectName("Client");
@@ -163,7 +147,9 @@ TFormMain::TFormMain(std::string appDir, Settings& settings, SoundOutput& sound,
   // Sound is opened once the window is up, so start-up never waits for it.
   bkground->AfterFirstFrame([this] { sound_.Prepare(AllCuePaths(appDir_)); });
   setCentralWidget(central);
+}
 
+void TFormMain::BuildStatusLine() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
@@ -189,74 +175,13 @@ TFormMain::TFormMain(std::string appDir, Settings& settings, SoundOutput& sound,
   // The panels fill the line edge to edge, without the status bar's own margins;
   // the window never changes its size.
   panels->setGeometry(0, 0, kBoardWidth, kStatusHeight);
+}
 
+void TFormMain::KeepKeysOnWindow() {
   // The window is the only thing that takes keys.
   for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
   setFocusPolicy(Qt::StrongFocus);
   setFixedSize(kBoardWidth, kClientHeight);
-
-  RunHandler(this, [this] { FormCreate(); });
-}
-
-TFormMain::~TFormMain() = default;
-
-void TFormMain::AddSeparator(int width) {
-  auto* gap = new QWidget(ToolBar1);
-  gap->setFixedSize(width, 36);
-  ToolBar1->addWidget(gap);
-}
-
-QToolButton* TFormMain::AddButton(const QString& caption, int image, void (TFormMain::*handler)()) {
-  auto* button = new QToolButton(ToolBar1);
-  button->setText(caption);
-  button->setIcon(QIcon(QStringLiteral(":/images/tb%1.png").arg(image)));
-  button->setIconSize(QSize(16, 16));
-  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  button->setAutoRaise(true);
-  button->setFont(MainWindowFont());
-  button->setFixedSize(35, 36);
-  connect(button, &QToolButton::clicked, this,
-          [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
-  ToolBar1->addWidget(button);
-  return button;
-}
-
-void TFormMain::BuildToolBar() {
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName("ToolBar1");
-  ToolBar1->setMovable(false);
-  ToolBar1->setFloatable(false);
-  ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
-  ToolBar1->setFixedHeight(kToolBarHeight);
-  ToolBar1->setStyleSheet(
-      "QToolBar { spacing: 0px; padding: 0px; margin: 0px;"
-      " border-top: 1px solid palette(mid); border-bottom: 1px solid palette(light); }"
-      " QToolButton { padding: 0px; margin: 0px; }");
-  ToolBar1->layout()->setContentsMargins(0, 3, 0, 3);
-  ToolBar1->layout()->setSpacing(0);
-
-  TBLevel = AddButton("选关", 5, &TFormMain::TBLevelClick);
-  AddSeparator(18);
-  TBStart = AddButton("开始", 0, &TFormMain::TBStartClick);
-  TBUndo = AddButton("撤销", 4, &TFormMain::TBUndoClick);
-  TBUndo->setEnabled(false);
-  AddSeparator(22);
-  TBSound = AddButton("声音", 1, &TFormMain::TBSoundClick);
-  TBSound->setCheckable(true);
-  TBSound->setChecked(true);
-  AddSeparator(21);
-  TBUpdate = AddButton("更新", 7, &TFormMain::TBUpdateClick);
-  AddSeparator(17);
-  TBHelp = AddButton("帮助", 6, &TFormMain::TBHelpClick);
-  TBAbout = AddButton("关于", 2, &TFormMain::TBAboutClick);
-  AddSeparator(30);
-  TBQuit = AddButton("退出", 3, &TFormMain::TBQuitClick);
-
-  const std::pair<QToolButton**, const char*> names[] = {
-      {&TBLevel, "TBLevel"},   {&TBStart, "TBStart"}, {&TBUndo, "TBUndo"},   {&TBSound, "TBSound"},
-      {&TBUpdate, "TBUpdate"}, {&TBHelp, "TBHelp"},   {&TBAbout, "TBAbout"}, {&TBQuit, "TBQuit"}};
-  for (const auto& [button, name] : names) (*button)->setObjectName(name);
-  addToolBar(Qt::TopToolBarArea, ToolBar1);
 }
 
 // ---- Start and stop ----
@@ -268,7 +193,7 @@ void TFormMain::FormCreate() {
   // around it is the window manager's.
   const std::int32_t level = settings_->ReadLastLevel();
   const bool soundOn = settings_->ReadSoundOn();
-  TBSound->setChecked(soundOn);
+  soundAction_->setChecked(soundOn);
   game_.Start(level, soundOn);
   setWindowTitle(QString::fromStdString(StampVersion(Utf8(windowTitle()), kVersionText)));
 }
@@ -326,9 +251,8 @@ void TFormMain::TBStartClick() {
 
 void TFormMain::TBLevelClick() {
   TFormSelect dialog(this);
-  dialog.SPLevel->setValue(game_.State().LevelNo);
-  dialog.exec();
-  if (dialog.SPLevel->Tag == 1) game_.ChooseLevel(dialog.SPLevel->value());
+  dialog.SetLevel(game_.State().LevelNo);
+  if (dialog.exec() == QDialog::Accepted) game_.ChooseLevel(dialog.Level());
 }
 
 void TFormMain::TBUndoClick() {
@@ -336,7 +260,7 @@ void TFormMain::TBUndoClick() {
 }
 
 void TFormMain::TBSoundClick() {
-  game_.SetSoundOn(TBSound->isChecked());
+  game_.SetSoundOn(soundAction_->isChecked());
 }
 
 void TFormMain::TBUpdateClick() {
@@ -350,9 +274,6 @@ void TFormMain::TBHelpClick() {
 
 void TFormMain::TBAboutClick() {
   TFormAbout about(this);
-  about.Label2->setText(
-      QString::fromStdString(StampVersion(Utf8(about.Label2->text()), kVersionText)));
-  about.Label2->adjustSize();
   about.exec();
 }
 
@@ -375,12 +296,11 @@ void TFormMain::ShowMoveText(const std::string& text) {
 }
 
 void TFormMain::SetUndoEnabled(bool enabled) {
-  TBUndo->setEnabled(enabled);
+  undoAction_->setEnabled(enabled);
 }
 
 void TFormMain::DrawBoard(const Board& board) {
-  cratory::DrawBoard(bkground->Picture(), sprites_, board);
-  bkground->update();
+  bkground->Draw(board);
 }
 
 void TFormMain::ShowMessage(const std::string& text) {

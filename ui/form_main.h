@@ -1,68 +1,55 @@
 #pragma once
 
-#include <QImage>
+#include <QAction>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QString>
 #include <QToolBar>
-#include <QToolButton>
-#include <functional>
-#include <memory>
-#include <optional>
+#include <cstdint>
 #include <string>
 
 #include "engine/game.h"
 #include "environment/settings.h"
 #include "environment/sound.h"
-#include "ui/sprites.h"
+#include "ui/board_view.h"
 
 namespace cratory {
 
-// The board picture: shows the one 480 x 420 image all drawing goes into.
-class BoardView final : public QWidget {
- public:
-  explicit BoardView(QWidget* parent);
-  // Runs once, just after the first frame is on screen.
-  void AfterFirstFrame(std::function<void()> run) { afterFirstFrame_ = std::move(run); }
-  QImage& Picture() { return picture_; }
-  const QImage& Picture() const { return picture_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QImage picture_;
-  std::function<void()> afterFirstFrame_;
-};
-
-// The main window. It holds the game and carries out what the rules ask of
-// the outside world; it has no rule of its own.
+// The main window. It holds the game, shows it and forwards the player's keys
+// and clicks to it; it has no rule of its own. Its parts carry the names the
+// rest of the game knows them by as object names: the toolbar buttons
+// TBLevel, TBStart, TBUndo, TBSound, TBUpdate, TBHelp, TBAbout and TBQuit in
+// ToolBar1, the board bkground, and the status line StatusBar1 with its
+// panels Panel0 and Panel1.
 class TFormMain final : public QMainWindow, private GameView, private BestCountStore {
  public:
   // appDir is the folder of the sounds; settings and sound outlive the window.
   TFormMain(std::string appDir, Settings& settings, SoundOutput& sound, QWidget* parent = nullptr);
   ~TFormMain() override;
 
-  // Components, under the names the rest of the game knows them by.
-  QStatusBar* StatusBar1 = nullptr;
-  BoardView* bkground = nullptr;
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton* TBStart = nullptr;
-  QToolButton* TBSound = nullptr;
-  QToolButton* TBAbout = nullptr;
-  QToolButton* TBQuit = nullptr;
-  QToolButton* TBUndo = nullptr;
-  QToolButton* TBLevel = nullptr;
-  QToolButton* TBHelp = nullptr;
-  QToolButton* TBUpdate = nullptr;
-  QLabel* Panel0 = nullptr;
-  QLabel* Panel1 = nullptr;
-
   const GameState& State() const { return game_.State(); }
   const std::string& AppDir() const { return appDir_; }
   const QString& UpdateUrl() const { return updateUrl_; }
   bool SettingsOpen() const { return settings_ != nullptr; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  using Handler = void (TFormMain::*)();
+
+  // Building the window, in the order the constructor runs them.
+  void SetUpWindow();
+  void BuildToolBar();
+  QAction* AddCommand(const char* name, const QString& caption, int image, Handler handler);
+  void AddGap(int width);
+  void BuildBoard();
+  void BuildStatusLine();
+  void KeepKeysOnWindow();
 
   // Event handlers.
   void FormCreate();
@@ -77,13 +64,6 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   void TBAboutClick();
   void TBQuitClick();
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
-
- private:
   // GameView
   void PlayCue(Cue cue) override;
   void ShowLevelText(const std::string& text) override;
@@ -95,32 +75,19 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   std::int32_t ReadBestCount(std::int32_t levelNo) override;
   void WriteBestCount(std::int32_t levelNo, std::int32_t count) override;
 
-  void BuildToolBar();
-  QToolButton* AddButton(const QString& caption, int image, void (TFormMain::*handler)());
-  void AddSeparator(int width);
+  QToolBar* ToolBar1 = nullptr;
+  QAction* undoAction_ = nullptr;   // enabled while there is a move to take back
+  QAction* soundAction_ = nullptr;  // checked while the sound is on
+  BoardView* bkground = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* Panel0 = nullptr;
+  QLabel* Panel1 = nullptr;
 
   Game game_{*this, *this};
-  SpriteSet sprites_;
   std::string appDir_;
   Settings* settings_;  // null once the window has closed
   SoundOutput& sound_;
   QString updateUrl_;
 };
-
-// Runs one event handler; an error it raises is shown in the error report and
-// goes no further, so nothing ever unwinds through Qt.
-bool RunHandler(QWidget* owner, const std::function<void()>& handler);
-
-// Text that may hold file names as the system gave them (an error naming the
-// settings file), decoded with the platform's file-name codec. A byte that the
-// codec can't decode shows as \xNN, so the name shown is still exact.
-QString DecodeFileNames(const std::string& text);
-
-// Shows an error the way the application reports errors: error icon, the
-// application's title as caption, a full stop added where needed.
-void ShowErrorReport(QWidget* owner, const std::string& message);
-
-// The caption of every message box.
-QString ApplicationTitle();
 
 }  // namespace cratory

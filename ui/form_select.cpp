@@ -79,11 +79,18 @@ TFormSelect::TFormSelect(QWidget* parent) : QDialog(parent) {
   Button1->setFocus();
 }
 
+void TFormSelect::SetLevel(int levelNo) {
+  SPLevel->setValue(levelNo);
+}
+
+int TFormSelect::Level() const {
+  return SPLevel->value();
+}
+
 void TFormSelect::Button1Click() {
   // Leaving the field pulls a typed number into range before it is read.
   SPLevel->interpretText();
-  SPLevel->Tag = 1;
-  close();
+  accept();
 }
 
 }  // namespace cratory

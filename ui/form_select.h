@@ -13,7 +13,6 @@ namespace cratory {
 class LevelSpinEdit final : public QSpinBox {
  public:
   explicit LevelSpinEdit(QWidget* parent);
-  int Tag = 0;  // 1 once the player confirmed the choice
 
  protected:
   QValidator::State validate(QString& input, int& pos) const override;
@@ -21,16 +20,23 @@ class LevelSpinEdit final : public QSpinBox {
   int valueFromText(const QString& text) const override;
 };
 
-// The level chooser.
+// The level chooser. exec() answers Accepted when the player confirmed the
+// level shown with the button (Button1); closing it any other way drops the
+// choice. The number field is SPLevel, its caption Label1.
 class TFormSelect final : public QDialog {
  public:
   explicit TFormSelect(QWidget* parent);
 
+  // The level shown, pulled into 1 to 100.
+  void SetLevel(int levelNo);
+  int Level() const;
+
+ private:
+  void Button1Click();
+
   QPushButton* Button1 = nullptr;
   LevelSpinEdit* SPLevel = nullptr;
   QLabel* Label1 = nullptr;
-
-  void Button1Click();
 };
 
 }  // namespace cratory

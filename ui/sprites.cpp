@@ -12,17 +12,17 @@ constexpr QImage::Format kFormat = QImage::Format_RGB32;
 std::optional<Sprite> SpriteFor(CellCode code) {
   switch (code) {
     case kOutside:
-      return Sprite::black;
+      return Sprite::Outside;
     case kWall:
-      return Sprite::qiang;
+      return Sprite::Wall;
     case kFloor:
-      return Sprite::diban;
+      return Sprite::Floor;
     case kBoxOnFloor:
-      return Sprite::ybox;
+      return Sprite::Box;
     case kTarget:
-      return Sprite::boxok;
+      return Sprite::Target;
     case kBoxOnTarget:
-      return Sprite::rbox;
+      return Sprite::BoxOnTarget;
     default:
       break;
   }
@@ -31,23 +31,23 @@ std::optional<Sprite> SpriteFor(CellCode code) {
   if (IsKeeperOnFloor(code)) last = code - kKeeperOnFloorFirst;
   if (IsKeeperOnTarget(code)) last = code - kKeeperOnTargetFirst;
   if (last < 0) return std::nullopt;
-  static constexpr Sprite kKeeper[] = {Sprite::pushu1, Sprite::pushu2, Sprite::pushl1,
-                                       Sprite::pushl2, Sprite::pushr1, Sprite::pushr2,
-                                       Sprite::pushd1, Sprite::pushd2};
+  static constexpr Sprite kKeeper[] = {
+      Sprite::KeeperUp1,    Sprite::KeeperUp2,    Sprite::KeeperLeft1, Sprite::KeeperLeft2,
+      Sprite::KeeperRight1, Sprite::KeeperRight2, Sprite::KeeperDown1, Sprite::KeeperDown2};
   return kKeeper[last];
 }
 
-const char* SpriteName(Sprite sprite) {
-  static constexpr const char* kNames[kSpriteCount] = {
+const char* SpriteFile(Sprite sprite) {
+  static constexpr const char* kFiles[kSpriteCount] = {
       "black",  "qiang",  "diban",  "ybox",   "rbox",   "boxok",  "pushu1",
       "pushu2", "pushl1", "pushl2", "pushr1", "pushr2", "pushd1", "pushd2"};
-  return kNames[static_cast<int>(sprite)];
+  return kFiles[static_cast<int>(sprite)];
 }
 
 SpriteSet SpriteSet::Builtin() {
   SpriteSet set;
   for (int i = 0; i < kSpriteCount; ++i) {
-    const QString path = QStringLiteral(":/images/%1.bmp").arg(SpriteName(static_cast<Sprite>(i)));
+    const QString path = QStringLiteral(":/images/%1.bmp").arg(SpriteFile(static_cast<Sprite>(i)));
     QImage image(path);
     if (image.isNull() || image.width() != kCellPixels || image.height() != kCellPixels) {
       throw std::runtime_error("Damaged built-in picture " + path.toStdString());

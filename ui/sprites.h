@@ -8,22 +8,23 @@
 
 namespace cratory {
 
-// The fourteen 30 x 30 pictures the board is made of, named after what they show.
+// The fourteen 30 x 30 pictures the board is made of, named after what they
+// show; SpriteFile names the picture each is drawn from.
 enum class Sprite {
-  black,
-  qiang,
-  diban,
-  ybox,
-  rbox,
-  boxok,
-  pushu1,
-  pushu2,
-  pushl1,
-  pushl2,
-  pushr1,
-  pushr2,
-  pushd1,
-  pushd2,
+  Outside,
+  Wall,
+  Floor,
+  Box,
+  BoxOnTarget,
+  Target,
+  KeeperUp1,
+  KeeperUp2,
+  KeeperLeft1,
+  KeeperLeft2,
+  KeeperRight1,
+  KeeperRight2,
+  KeeperDown1,
+  KeeperDown2,
 };
 inline constexpr int kSpriteCount = 14;
 inline constexpr int kCellPixels = 30;
@@ -32,7 +33,8 @@ inline constexpr int kBoardHeight = kRows * kCellPixels;  // 420
 
 // Which picture shows a cell code; codes that never occur on a valid board have none.
 std::optional<Sprite> SpriteFor(CellCode code);
-const char* SpriteName(Sprite sprite);
+// The picture's name in the built-in images, without ".bmp".
+const char* SpriteFile(Sprite sprite);
 
 class SpriteSet {
  public:

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Checks the formatting of every C++ file against .clang-format, then runs
+# clang-tidy (.clang-tidy) over engine/ and environment/.
+# Usage: scripts/lint.sh [build-dir]   (build/release by default; it must hold
+# compile_commands.json, which every configure writes)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/release}"
+
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+clang-format --dry-run --Werror "${sources[@]}"
+echo "formatting: ${#sources[@]} files clean"
+
+mapfile -t tidy < <(git ls-files 'engine/*.cpp' 'environment/*.cpp')
+clang-tidy -p "$build" --quiet "${tidy[@]}"
+echo "clang-tidy: ${#tidy[@]} files clean"
