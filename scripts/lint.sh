@@ -12,5 +12,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 echo "formatting: ${#sources[@]} files clean"
 
 mapfile -t tidy < <(git ls-files 'engine/*.cpp' 'environment/*.cpp')
-clang-tidy -p "$build" --quiet "${tidy[@]}"
+# Its count of the warnings it hid in system headers is noise.
+clang-tidy -p "$build" --quiet "${tidy[@]}" 2>&1 |
+  { grep -Ev '^[0-9]+ warnings? generated\.$' || true; }
 echo "clang-tidy: ${#tidy[@]} files clean"
