@@ -37,6 +37,8 @@ namespace cratory {
   X(pa_operation_unref)
 
 struct PulseApi {
+// A declarator, which parentheses would break.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define CRATORY_PULSE_POINTER(name) decltype(&::name) name = nullptr;
   CRATORY_PULSE_FUNCTIONS(CRATORY_PULSE_POINTER)
 #undef CRATORY_PULSE_POINTER

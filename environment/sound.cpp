@@ -18,7 +18,11 @@
 
 namespace cratory {
 
+// Its complexity is the one lookup below, repeated for every function.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool PulseApi::Load() {
+  // The lookup assigns to name, which parentheses would break.
+  // NOLINTBEGIN(bugprone-macro-parentheses)
   void* lib = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
   if (!lib) return false;
 #define CRATORY_PULSE_LOOKUP(name)                            \
@@ -26,6 +30,7 @@ bool PulseApi::Load() {
   if (!name) return false;
   CRATORY_PULSE_FUNCTIONS(CRATORY_PULSE_LOOKUP)
 #undef CRATORY_PULSE_LOOKUP
+  // NOLINTEND(bugprone-macro-parentheses)
   return true;
 }
 
@@ -52,7 +57,7 @@ constexpr std::uint64_t kTargetLatencyMs = 20;
 constexpr std::uint64_t kWriteAheadMs = 1000;
 constexpr std::uint64_t kWriteAheadFromFileMs = 250;
 // The most written to the server in one piece.
-constexpr std::uint64_t kMaxChunk = 64 * 1024;
+constexpr std::uint64_t kMaxChunk = std::uint64_t{64} * 1024;
 // Files played in other formats keep streams of their own; a few at most.
 constexpr std::size_t kMaxStreams = 4;
 // Requests the thread hasn't reached yet; a stuck device never grows it further.
@@ -160,6 +165,8 @@ class ServerSound final : public SoundOutput {
 
   // ---- the sound thread ----
 
+  // Above the complexity limit; to be split into named steps.
+  // NOLINTNEXTLINE(readability-function-cognitive-complexity)
   void Run() {
     pa_mainloop* loop = api_.Load() ? api_.pa_mainloop_new() : nullptr;
     pa_io_event* waker = nullptr;
