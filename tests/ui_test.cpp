@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -782,6 +783,89 @@ class UiTest : public QObject {
     for (const QString& item : items) {
       QVERIFY2(item.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")), qPrintable(item));
     }
+  }
+
+  // What a screen reader is told, with accessibility switched on as an
+  // assistive tool switches it on: then Qt builds each part's interface as
+  // soon as the part changes, even while it is being made.
+  void screenReadersHearEveryPart() {
+    QAccessible::setActive(true);
+    const auto off = qScopeGuard([] { QAccessible::setActive(false); });
+    const auto name = [](QObject* o) {
+      return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
+    };
+    auto form = NewForm();
+    QAccessibleInterface* board = QAccessible::queryAccessibleInterface(BoardOf(form.get()));
+    QCOMPARE(board->role(), QAccessible::Graphic);
+    QCOMPARE(board->text(QAccessible::Name), QString("棋盘"));
+    QCOMPARE(board->text(QAccessible::Description), QString("当前是第1关，你的移动步数为0"));
+    QTest::keyClick(form.get(), Qt::Key_Up);
+    QCOMPARE(board->text(QAccessible::Description), QString("当前是第1关，你的移动步数为1"));
+
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+      const auto done = qScopeGuard([w] { w->close(); });
+      QCOMPARE(name(w), QString("选关"));
+      auto* field = Child<QSpinBox>(w, "SPLevel");
+      QCOMPARE(name(field), Child<QLabel>(w, "Label1")->text());
+      const auto labels =
+          QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
+      QCOMPARE(labels.size(), 1);
+      QCOMPARE(labels[0].first->object(), Child<QLabel>(w, "Label1"));
+    });
+    QTest::mouseClick(Tool(form.get(), "TBLevel"), Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+
+    script.Then([&](QWidget* w) {
+      const auto done = qScopeGuard([w] { w->close(); });
+      QCOMPARE(name(Child(w, "Image1")), QString("Cratory"));
+      for (int i = 2; i <= 7; ++i) {
+        auto* picture = Child<QLabel>(w, QString("Image%1").arg(i));
+        QCOMPARE(QAccessible::queryAccessibleInterface(picture)->role(), QAccessible::Graphic);
+        QCOMPARE(name(picture), Child<QLabel>(w, QString("Label%1").arg(i + 5))->text());
+      }
+    });
+    QTest::mouseClick(Tool(form.get(), "TBHelp"), Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+
+    // The links: named by their captions, reached with Tab after the close
+    // button, opened with Enter (which leaves the window open) or by a screen
+    // reader's press.
+    bool stillOpen = false;
+    script.Then([&](QWidget* w) {
+      const auto done = qScopeGuard([w] { w->close(); });
+      UrlLabel* home = Link(w, "RzURLLabel4");
+      UrlLabel* mail = Link(w, "RzURLLabel1");
+      for (UrlLabel* link : {home, mail}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(link);
+        QCOMPARE(a->role(), QAccessible::Link);
+        QCOMPARE(a->text(QAccessible::Name), link->text());
+        QVERIFY(a->state().focusable);
+        QVERIFY(a->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+      }
+      QCOMPARE(name(Child(w, "Image1")), QString("Cratory"));
+      QCOMPARE(w->focusWidget(), Child(w, "Button1"));
+      QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+      QCOMPARE(w->focusWidget(), home);
+      QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+      QVERIFY(home->Visited());
+      QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+      QCOMPARE(w->focusWidget(), mail);
+      QAccessible::queryAccessibleInterface(mail)->actionInterface()->doAction(
+          QAccessibleActionInterface::pressAction());
+      QVERIFY(mail->Visited());
+      stillOpen = w->isVisible();
+    });
+    captured_.clear();
+    QDesktopServices::setUrlHandler("https", this, "captureUrl");
+    QDesktopServices::setUrlHandler("mailto", this, "captureUrl");
+    QTest::mouseClick(Tool(form.get(), "TBAbout"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("mailto");
+    QTRY_VERIFY(script.Done());
+    QVERIFY(stillOpen);
+    QCOMPARE(captured_, QList<QUrl>({QUrl(kHomePage), QUrl(QString("mailto:") + kMailAddress)}));
   }
 
   void fontCoversEveryText() {

@@ -1,5 +1,6 @@
 #include "ui/board_view.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
@@ -7,8 +8,20 @@
 
 namespace cratory {
 
+namespace {
+
+// Screen readers pass over a plain widget; the board is a picture to them,
+// named and described by the window that shows it.
+QAccessibleInterface* BoardAccessible(const QString&, QObject* object) {
+  auto* board = dynamic_cast<BoardView*>(object);
+  return board ? new QAccessibleWidget(board, QAccessible::Graphic) : nullptr;
+}
+
+}  // namespace
+
 BoardView::BoardView(QWidget* parent)
     : QWidget(parent), sprites_(SpriteSet::Builtin()), picture_(MakeBoardPicture()) {
+  [[maybe_unused]] static const bool once = (QAccessible::installFactory(BoardAccessible), true);
   setFixedSize(kBoardWidth, kBoardHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

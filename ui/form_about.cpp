@@ -1,7 +1,11 @@
 #include "ui/form_about.h"
 
+#include <QAccessibleWidget>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include "environment/version.h"
 #include "ui/fonts.h"
@@ -9,12 +13,52 @@
 namespace cratory {
 
 namespace {
+
 const QColor kUnvisited(60, 60, 120);
 const QColor kVisited(130, 95, 70);
+
+// A link to screen readers: named by its caption, its address as its value,
+// and pressing it opens the address.
+class UrlLabelAccessible final : public QAccessibleWidget {
+ public:
+  explicit UrlLabelAccessible(UrlLabel* link) : QAccessibleWidget(link, QAccessible::Link) {}
+  QString text(QAccessible::Text t) const override {
+    const auto* link = static_cast<const UrlLabel*>(widget());
+    if (t == QAccessible::Name && link->accessibleName().isEmpty()) return link->text();
+    if (t == QAccessible::Value) return link->Link().toString();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) {
+      static_cast<UrlLabel*>(widget())->Open();
+    } else {
+      QAccessibleWidget::doAction(action);
+    }
+  }
+  QStringList keyBindingsForAction(const QString& action) const override {
+    return action == pressAction() ? QStringList("Return") : QStringList();
+  }
+};
+
+QAccessibleInterface* UrlLabelAccessibleFor(const QString&, QObject* object) {
+  auto* link = dynamic_cast<UrlLabel*>(object);
+  return link ? new UrlLabelAccessible(link) : nullptr;
+}
+
 }  // namespace
 
 UrlLabel::UrlLabel(const QString& caption, const QUrl& link, QWidget* parent)
-    : QLabel(caption, parent), link_(link) {
+    : QLabel(parent), link_(link) {
+  // The caption goes in only now: while a screen reader listens, setting it
+  // makes Qt fetch and keep the label's accessible interface, which has to be
+  // the link's.
+  [[maybe_unused]] static const bool once =
+      (QAccessible::installFactory(UrlLabelAccessibleFor), true);
+  setText(caption);
+  setFocusPolicy(Qt::TabFocus);
   QFont font = UiFont("Verdana", 11);
   font.setUnderline(true);
   setFont(font);
@@ -29,14 +73,36 @@ void UrlLabel::SetColour(const QColor& colour) {
   setPalette(pal);
 }
 
-void UrlLabel::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    if (QDesktopServices::openUrl(link_)) {
-      visited_ = true;
-      SetColour(kVisited);
-    }
+void UrlLabel::Open() {
+  if (QDesktopServices::openUrl(link_)) {
+    visited_ = true;
+    SetColour(kVisited);
   }
+}
+
+void UrlLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Open();
   QLabel::mouseReleaseEvent(event);
+}
+
+void UrlLabel::keyPressEvent(QKeyEvent* event) {
+  // Taken here, so the window's default button does not close it.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    Open();
+    event->accept();
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
+void UrlLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!hasFocus()) return;
+  QStylePainter painter(this);
+  QStyleOptionFocusRect focus;
+  focus.initFrom(this);
+  focus.rect = contentsRect();
+  painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
 }
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
@@ -69,6 +135,9 @@ void TFormAbout::AddLinks() {
   RzURLLabel1 = new UrlLabel(kMailAddress, QUrl(QString("mailto:") + kMailAddress), this);
   RzURLLabel1->setObjectName("RzURLLabel1");
   RzURLLabel1->move(100, 137);
+  // Each caption labels its link for screen readers.
+  Label5->setBuddy(RzURLLabel4);
+  Label6->setBuddy(RzURLLabel1);
 }
 
 void TFormAbout::AddTitle() {
@@ -76,6 +145,7 @@ void TFormAbout::AddTitle() {
   Image1->setObjectName("Image1");
   Image1->setPixmap(QPixmap(":/images/mainicon.png"));
   Image1->setGeometry(151, 16, 32, 32);
+  Image1->setAccessibleName("Cratory");
 
   Label1 = new QLabel("Cratory", this);
   Label1->setObjectName("Label1");
@@ -102,6 +172,9 @@ void TFormAbout::AddCloseButton() {
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   Button1->setFocus();
+  // The close button first, then the links, as they stand on the window.
+  setTabOrder(Button1, RzURLLabel4);
+  setTabOrder(RzURLLabel4, RzURLLabel1);
 }
 
 void TFormAbout::Button1Click() {

@@ -7,16 +7,22 @@
 
 namespace cratory {
 
-// An underlined link that opens its address when clicked and, once the
-// address has been opened, shows its visited colour.
+// An underlined link that opens its address when clicked, or when Enter is
+// pressed while it has the focus (Tab brings it there), and, once the address
+// has been opened, shows its visited colour. Screen readers know it as a link
+// that can be pressed.
 class UrlLabel final : public QLabel {
  public:
   UrlLabel(const QString& caption, const QUrl& link, QWidget* parent);
   const QUrl& Link() const { return link_; }
   bool Visited() const { return visited_; }
+  // Asks the desktop to open the address.
+  void Open();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void SetColour(const QColor& colour);

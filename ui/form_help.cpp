@@ -24,6 +24,7 @@ void TFormHelp::AddIcon() {
   icon->setObjectName("Image1");
   icon->setPixmap(QPixmap(":/images/mainicon.png"));
   icon->setGeometry(23, 8, 32, 32);
+  icon->setAccessibleName("Cratory");
 }
 
 void TFormHelp::AddTexts() {
@@ -39,12 +40,6 @@ void TFormHelp::AddTexts() {
       {3, 22, 82, "玩法:", true},
       {6, 54, 98, "用箭头键推动箱子到正确位置。", false},
       {4, 22, 122, "图例:", true},
-      {7, 102, 146, "墙的外面", false},
-      {8, 102, 181, "放箱子的正确位置", false},
-      {9, 102, 218, "墙", false},
-      {10, 102, 256, "地板", false},
-      {11, 102, 297, "箱子放到正确位置后的提示", false},
-      {12, 102, 337, "箱子放错位置后的提示", false},
       {14, 30, 365, "注意:", true},
       {13, 57, 381, "(1)一旦箱子被移动到角落，则游戏无法完成。 ", false},
       {15, 57, 402, "(2)玩家不可同时推动两个或以上的箱子。", false},
@@ -64,20 +59,31 @@ void TFormHelp::AddTexts() {
   title->move(64, 18);
 }
 
-// The legend shows the very pictures the board is drawn with.
+// The legend shows the very pictures the board is drawn with, each with its
+// text 8 pixels lower beside it; a screen reader names the picture by it.
 void TFormHelp::AddLegend() {
   struct Legend {
     int index, y;
     Sprite sprite;
+    const char* text;
   };
-  const Legend legend[] = {{2, 138, Sprite::Outside},     {3, 173, Sprite::Target},
-                           {4, 210, Sprite::Wall},        {5, 248, Sprite::Floor},
-                           {6, 289, Sprite::BoxOnTarget}, {7, 329, Sprite::Box}};
+  const Legend legend[] = {{2, 138, Sprite::Outside, "墙的外面"},
+                           {3, 173, Sprite::Target, "放箱子的正确位置"},
+                           {4, 210, Sprite::Wall, "墙"},
+                           {5, 248, Sprite::Floor, "地板"},
+                           {6, 289, Sprite::BoxOnTarget, "箱子放到正确位置后的提示"},
+                           {7, 329, Sprite::Box, "箱子放错位置后的提示"}};
   for (const Legend& l : legend) {
+    const QString text = QString::fromUtf8(l.text);
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image%1").arg(l.index));
     image->setPixmap(QPixmap(QStringLiteral(":/images/%1.bmp").arg(SpriteFile(l.sprite))));
     image->setGeometry(54, l.y, 30, 30);
+    image->setAccessibleName(text);
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("Label%1").arg(l.index + 5));
+    label->adjustSize();
+    label->move(102, l.y + 8);
   }
 }
 

@@ -143,6 +143,7 @@ void TFormMain::BuildBoard() {
   central->setFixedSize(kBoardWidth, kBoardHeight + kStripHeight);
   bkground = new BoardView(central);
   bkground->setObjectName("bkground");
+  bkground->setAccessibleName("棋盘");
   bkground->move(0, 0);
   // Sound is opened once the window is up, so start-up never waits for it.
   bkground->AfterFirstFrame([this] { sound_.Prepare(AllCuePaths(appDir_)); });
@@ -289,10 +290,17 @@ void TFormMain::PlayCue(Cue cue) {
 
 void TFormMain::ShowLevelText(const std::string& text) {
   Panel0->setText(QString::fromStdString(text));
+  DescribeBoard();
 }
 
 void TFormMain::ShowMoveText(const std::string& text) {
   Panel1->setText(QString::fromStdString(text));
+  DescribeBoard();
+}
+
+// A screen reader hears what the status line shows: the level and the moves.
+void TFormMain::DescribeBoard() {
+  bkground->setAccessibleDescription(Panel0->text() + "，" + Panel1->text());
 }
 
 void TFormMain::SetUndoEnabled(bool enabled) {

@@ -50,6 +50,7 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   void BuildBoard();
   void BuildStatusLine();
   void KeepKeysOnWindow();
+  void DescribeBoard();
 
   // Event handlers.
   void FormCreate();

@@ -54,6 +54,8 @@ int LevelSpinEdit::valueFromText(const QString& text) const {
 TFormSelect::TFormSelect(QWidget* parent) : QDialog(parent) {
   setObjectName("FormSelect");
   setWindowTitle(QString());
+  // The window has no caption; a screen reader names it after its command.
+  setAccessibleName("选关");
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setFont(UiFont("Arial", 11));
@@ -73,6 +75,7 @@ TFormSelect::TFormSelect(QWidget* parent) : QDialog(parent) {
   Label1 = new QLabel("选择从第几关开始玩(1~100):", this);
   Label1->setObjectName("Label1");
   Label1->setGeometry(24, 8, 149, 14);
+  Label1->setBuddy(SPLevel);  // names the field for screen readers
 
   // The button comes first, so Enter confirms the level shown at once.
   setTabOrder(Button1, SPLevel);
