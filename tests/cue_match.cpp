@@ -1,0 +1,909 @@
+// Finds cues in a recording of the sound output by their waveform, and checks
+// what a player would have heard. Every time comes from the recording itself:
+// when the test process happened to run plays no part.
+//
+//   cue_match whole RECORDING CUE
+//       CUE is heard once, from its first sample to its last, and nothing else.
+//   cue_match cut RECORDING FIRST SECOND
+//       FIRST is heard from its start until SECOND begins, none of it after
+//       that, and SECOND is heard whole: one sound at a time, the newest wins.
+//
+// Exit status: 0 it holds, 1 it does not (the reason on stdout), 2 bad input,
+// 3 the recording cannot tell (SECOND began before FIRST could be heard, or
+// after FIRST had already ended), so the caller should record again.
+//
+// The backend may resample and scale a cue, so the cue's samples are carried
+// to the recording's rate, both signals are band-limited the same way, the
+// cue's onset is found by cross-correlation to a fraction of a sample and its
+// level by least squares. What is left after taking the cue away must be
+// quiet, 5 ms at a time.
+//
+// A busy machine may stall the output: the sound server then plays silence
+// until samples arrive again, and may skip up to as many samples as it filled
+// with silence. That is a hitch in timing, not a fault in what the game plays,
+// so each stretch of exact silence inside the sound is taken out, and the cue
+// is aligned afresh after it, at most that many samples further on.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sound {
+  double rate = 0;
+  std::vector<double> samples;  // mono, full scale 1.0
+};
+
+struct BadInput {
+  std::string what;
+};
+
+uint32_t Le(const unsigned char* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// A RIFF wave file of 16-bit integer or 32-bit float samples, any number of
+// channels, which are averaged.
+Sound ReadWave(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw BadInput{path + ": cannot be opened"};
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
+    throw BadInput{path + ": not a wave file"};
+  int format = 0, channels = 0, bits = 0;
+  Sound s;
+  size_t pos = 12;
+  while (pos + 8 <= b.size()) {
+    const unsigned char* chunk = b.data() + pos;
+    size_t size = Le(chunk + 4, 4);
+    size_t body = pos + 8;
+    // A recorder stopped by a signal may leave the data size unset or too big.
+    size_t avail = std::min(size, b.size() - body);
+    if (!std::memcmp(chunk, "fmt ", 4) && avail >= 16) {
+      format = static_cast<int>(Le(chunk + 8, 2));
+      channels = static_cast<int>(Le(chunk + 10, 2));
+      s.rate = Le(chunk + 12, 4);
+      bits = static_cast<int>(Le(chunk + 22, 2));
+      if (format == 0xFFFE && avail >= 26) format = static_cast<int>(Le(chunk + 32, 2));
+    } else if (!std::memcmp(chunk, "data", 4)) {
+      if (channels <= 0 || s.rate <= 0) throw BadInput{path + ": data before format"};
+      const unsigned char* d = chunk + 8;
+      int width = bits / 8;
+      if (!(format == 1 && bits == 16) && !(format == 3 && bits == 32))
+        throw BadInput{path + ": only 16-bit integer and 32-bit float samples are read"};
+      size_t frames = avail / (static_cast<size_t>(width) * channels);
+      s.samples.resize(frames);
+      for (size_t f = 0; f < frames; ++f) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) {
+          uint32_t u = Le(d + width * (f * channels + c), width);
+          if (format == 1) {
+            sum += static_cast<int16_t>(u) / 32768.0;
+          } else {
+            float v;
+            std::memcpy(&v, &u, 4);
+            sum += v;
+          }
+        }
+        s.samples[f] = sum / channels;
+      }
+      return s;
+    }
+    pos = body + size + (size & 1);
+  }
+  throw BadInput{path + ": no sound data"};
+}
+
+// The band both signals are compared in. Below it every decent resampler is
+// flat; above it they differ, and a fraction of a sample of misalignment
+// would show as a difference.
+constexpr double kBandHz = 5000;
+constexpr double kKernelSeconds = 0.0016;  // half-width of the filter kernel
+
+double KernelAt(double t) {  // low-pass impulse response at time t, seconds
+  if (std::abs(t) >= kKernelSeconds) return 0;
+  double x = 2 * kBandHz * t;
+  double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+  double w = 0.42 + 0.5 * std::cos(std::numbers::pi * t / kKernelSeconds) +
+             0.08 * std::cos(2 * std::numbers::pi * t / kKernelSeconds);  // Blackman
+  return 2 * kBandHz * sinc * w;
+}
+
+// The same from a fine table: the kernel is smooth, and working it out afresh
+// for every tap made the analysis slow.
+double Kernel(double t) {
+  constexpr int kSteps = 1 << 14;
+  static const std::vector<double> table = [] {
+    std::vector<double> v(kSteps + 2);
+    for (int i = 0; i <= kSteps + 1; ++i) v[i] = KernelAt(kKernelSeconds * i / kSteps);
+    return v;
+  }();
+  double pos = std::abs(t) / kKernelSeconds * kSteps;
+  if (pos >= kSteps) return 0;
+  int i = static_cast<int>(pos);
+  double f = pos - i;
+  return table[i] * (1 - f) + table[i + 1] * f;
+}
+
+// The band-limited signal s sampled at `rate`, the first output sample at time
+// `start` (seconds of s's own time), `count` samples.
+std::vector<double> Filtered(const std::vector<double>& s, double sRate, double rate, double start,
+                             size_t count) {
+  std::vector<double> out(count);
+  double dt = 1 / sRate;
+  for (size_t n = 0; n < count; ++n) {
+    double t = start + n / rate;
+    long first = std::max(0L, static_cast<long>(std::ceil((t - kKernelSeconds) * sRate)));
+    long last = std::min(static_cast<long>(s.size()) - 1,
+                         static_cast<long>(std::floor((t + kKernelSeconds) * sRate)));
+    double sum = 0;
+    for (long m = first; m <= last; ++m) sum += s[m] * Kernel(t - m * dt);
+    out[n] = sum * dt;
+  }
+  return out;
+}
+
+void Fft(std::vector<std::complex<double>>& a, bool inverse) {
+  size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    double angle = 2 * std::numbers::pi / static_cast<double>(len) * (inverse ? 1 : -1);
+    std::complex<double> step(std::cos(angle), std::sin(angle));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> w(1);
+      for (size_t k = 0; k < len / 2; ++k) {
+        auto u = a[i + k], v = a[i + k + len / 2] * w;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+        w *= step;
+      }
+    }
+  }
+  if (inverse)
+    for (auto& v : a) v /= static_cast<double>(n);
+}
+
+// Normalised cross-correlation of `ref` with `x` at every start in x.
+std::vector<double> Scores(const std::vector<double>& x, const std::vector<double>& ref) {
+  size_t n = 1;
+  while (n < x.size() + ref.size()) n <<= 1;
+  std::vector<std::complex<double>> fx(n), fr(n);
+  std::copy(x.begin(), x.end(), fx.begin());
+  std::copy(ref.begin(), ref.end(), fr.begin());
+  Fft(fx, false);
+  Fft(fr, false);
+  for (size_t i = 0; i < n; ++i) fx[i] *= std::conj(fr[i]);
+  Fft(fx, true);
+  std::vector<double> prefix(x.size() + 1, 0);
+  for (size_t i = 0; i < x.size(); ++i) prefix[i + 1] = prefix[i] + x[i] * x[i];
+  double rr = 0;
+  for (double v : ref) rr += v * v;
+  std::vector<double> score(x.size(), 0);
+  for (size_t lag = 0; lag < x.size(); ++lag) {
+    double ex = prefix[std::min(lag + ref.size(), x.size())] - prefix[lag];
+    if (ex > 0 && rr > 0) score[lag] = fx[lag].real() / std::sqrt(rr * ex);
+  }
+  return score;
+}
+
+// The fraction of a sample by which the peak of `score` at `at` lies off it.
+double Fraction(const std::vector<double>& score, long at) {
+  if (at <= 0 || at + 1 >= static_cast<long>(score.size())) return 0;
+  double a = score[static_cast<size_t>(at - 1)], b = score[static_cast<size_t>(at)],
+         c = score[static_cast<size_t>(at + 1)];
+  double d = a - 2 * b + c;
+  return d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0;
+}
+
+// Where `ref` fits `x` best by normalised cross-correlation, for a start in
+// [lo, hi): the start in samples, with a parabolic fraction, and the score.
+struct Fit {
+  double start = 0;
+  double score = -1;
+};
+Fit Locate(const std::vector<double>& x, const std::vector<double>& ref, long lo, long hi) {
+  std::vector<double> score = Scores(x, ref);
+  Fit best;
+  long at = -1;
+  for (long lag = std::max(lo, 0L); lag < std::min(hi, static_cast<long>(x.size())); ++lag) {
+    if (score[static_cast<size_t>(lag)] > best.score) {
+      best.score = score[static_cast<size_t>(lag)];
+      at = lag;
+    }
+  }
+  if (at >= 0) best.start = static_cast<double>(at) + Fraction(score, at);
+  return best;
+}
+
+constexpr double kBlockSeconds = 0.005;
+// Below this level (about -60 dBFS in the compared band) a block counts as
+// silence: neither the quietest end of a cue nor the rounding of the
+// recording is taken as sound.
+constexpr double kSilentRms = 0.001;
+// A stall is at least this many samples of exact silence. A cue's own zero
+// crossings are shorter; one of its rare short pauses taken for a stall does
+// no harm, as the alignment after a stall may also go back a little.
+constexpr long kShortestStall = 4;
+constexpr double kStallSlackSeconds = 0.0004;
+constexpr long kDriftStep = 16;
+
+std::string Fmt(const char* f, double a, double b = 0, double c = 0) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, f, a, b, c);
+  return buf;
+}
+
+enum Verdict { kHolds = 0, kFails = 1, kCannotTell = 3 };
+
+int Say(Verdict v, const std::string& text) {
+  std::printf("%s: %s\n", v == kHolds ? "OK" : v == kFails ? "FAIL" : "CANNOT TELL", text.c_str());
+  return v;
+}
+
+class Recording {
+ public:
+  // A cue as it lies in the recording. `ref` is the cue band-limited on the
+  // recording's grid, starting `margin` samples before the cue, as the band
+  // limit spreads each edge that far; `onset[k]` is where ref's cue sample 0
+  // falls for the samples of piece k (stalls shift it).
+  struct Cue {
+    std::string name;
+    long len = 0;
+    std::vector<double> ref;
+    std::vector<long> onset;
+    size_t first = 0;  // the piece in which it is first heard
+    double gain = 0;
+    double score = 0;
+  };
+
+  explicit Recording(const Sound& rec) : rate_(rec.rate) {
+    block_ = static_cast<long>(kBlockSeconds * rate_);
+    margin_ = static_cast<long>(std::ceil(kKernelSeconds * rate_)) + 1;
+    const auto& v = rec.samples;
+    long n = static_cast<long>(v.size());
+    long first = 0, last = n;
+    while (first < n && v[first] == 0) ++first;
+    while (last > first && v[last - 1] == 0) --last;
+    std::vector<double> closed(v.begin(), v.begin() + first);
+    starts_.push_back(0);
+    for (long i = first; i < last;) {
+      long run = i;
+      while (run < last && v[run] == 0) ++run;
+      if (run - i >= kShortestStall) {
+        starts_.push_back(static_cast<long>(closed.size()));
+        skip_.push_back(run - i);
+      } else {
+        closed.insert(closed.end(), v.begin() + i, v.begin() + run);
+      }
+      i = run;
+      while (i < last && v[i] != 0) closed.push_back(v[i++]);
+    }
+    firstSound_ = first;
+    lastSound_ = static_cast<long>(closed.size());
+    closed.insert(closed.end(), v.begin() + last, v.end());
+    x_ = Filtered(closed, rate_, rate_, 0, closed.size());
+    drift_.assign(x_.size() / static_cast<size_t>(block_) + 1, 0);
+    care_.assign(x_.size(), 1);
+    long stalled = 0;
+    for (size_t k = 1; k < starts_.size(); ++k) {
+      stalled += skip_[k - 1];
+      for (long i = starts_[k] - margin_; i < starts_[k] + margin_; ++i)
+        if (i >= 0 && i < Size()) care_[i] = 0;
+    }
+    if (stalled)
+      std::printf("the output stalled %zu times (%.1f ms of silence in all): taken out\n",
+                  starts_.size() - 1, Ms(static_cast<double>(stalled)));
+  }
+
+  // Locates a cue that begins near `near`, give or take `reach` samples,
+  // and aligns it piece by piece from there.
+  Cue FindNear(const Sound& cue, const std::string& name, long near, long reach) const {
+    Cue c = Make(cue, name, static_cast<double>(near), 0);
+    double gain = Level(c, near);
+    AlignTwice(c, Piece(std::max(0L, near - reach)), near, reach, Size(), gain);
+    return c;
+  }
+
+  // Where cue `c`, as aligned, stops being what is heard: the start of the
+  // first 5 ms from `from` on that it no longer fits, or where it ends.
+  long FitsUntil(const Cue& c, long from) const {
+    for (long g = std::max(from, 0L) / block_; g * block_ < Size(); ++g) {
+      long b0 = std::max(from, g * block_), b1 = std::min((g + 1) * block_, Size());
+      if (Into(c, b0) >= c.len) return b0;
+      double xr = 0, rr = 0, xx = 0;
+      long n = 0;
+      for (long t = b0; t < b1; ++t) {
+        long i = t - c.onset[Piece(t)] + margin_;
+        if (!care_[t] || i < 0 || i >= static_cast<long>(c.ref.size())) continue;
+        xr += x_[t] * c.ref[i];
+        rr += c.ref[i] * c.ref[i];
+        xx += x_[t] * x_[t];
+        ++n;
+      }
+      bool cueHeard = rr * c.gain * c.gain > Floor(n), somethingHeard = xx > Floor(n);
+      if (cueHeard != somethingHeard) return b0;
+      if (cueHeard && xr / std::sqrt(rr * xx) < 0.8) return b0;
+    }
+    return Size();
+  }
+
+  // Locates the cue that the recording's first sound belongs to by the first
+  // 20 ms heard of it, found within the cue's first 50 ms (a stall may have
+  // taken the cue's very start); aligns it before `until`. Nothing when
+  // too little is heard before `until` to go by.
+  std::optional<Cue> FindFirst(const Sound& cue, const std::string& name, long until) const {
+    long len = Length(cue);
+    std::vector<double> probe = Band(cue, std::min(len, static_cast<long>(0.05 * rate_)), 0);
+    // Most often the cue's start is heard as it is: its first sound is the
+    // recording's first. Then that fixes the onset, to a few samples (the
+    // output's resampling may blur the very start).
+    long silentStart = 0;
+    while (silentStart < static_cast<long>(cue.samples.size()) &&
+           cue.samples[static_cast<size_t>(silentStart)] == 0)
+      ++silentStart;
+    long guess = firstSound_ - static_cast<long>(std::lround(silentStart / cue.rate * rate_));
+    long span = std::min(static_cast<long>(0.02 * rate_), until - firstSound_);
+    double bestScore = -1;
+    long bestAt = guess;
+    std::vector<double> scores;
+    for (long d = -8; d <= 8; ++d) {
+      double xr = 0, rr = 0, xx = 0;
+      for (long t = std::max(0L, guess + d - margin_); t < firstSound_ + span; ++t) {
+        long i = t - (guess + d) + margin_;
+        if (!care_[t] || i >= static_cast<long>(probe.size())) continue;
+        xr += x_[t] * probe[static_cast<size_t>(i)];
+        rr += probe[static_cast<size_t>(i)] * probe[static_cast<size_t>(i)];
+        xx += x_[t] * x_[t];
+      }
+      scores.push_back(rr > 0 && xx > 0 ? xr / std::sqrt(rr * xx) : 0);
+      if (scores.back() > bestScore) {
+        bestScore = scores.back();
+        bestAt = guess + d;
+      }
+    }
+    if (span > 0 && bestScore > 0.95) {
+      double onset = static_cast<double>(bestAt) + Fraction(scores, bestAt - guess + 8);
+      Cue c = Make(cue, name, onset, bestScore);
+      AlignTwice(c, Piece(firstSound_), bestAt, 2, until, Level(c, bestAt));
+      return c;
+    }
+    // Otherwise a stall took the start: what is heard first is found in the
+    // cue.
+    for (size_t k = Piece(firstSound_); k < starts_.size() && starts_[k] < until; ++k) {
+      long from = std::max(starts_[k], firstSound_) + margin_;
+      long to = std::min({PieceEnd(k) - margin_, until, from + static_cast<long>(0.02 * rate_)});
+      if (to - from < static_cast<long>(0.005 * rate_)) continue;  // a scrap between stalls
+      std::vector<double> seg(x_.begin() + from, x_.begin() + to);
+      Fit f = Locate(probe, seg, 0, static_cast<long>(probe.size()));
+      double onset = static_cast<double>(from) - (f.start - static_cast<double>(margin_));
+      Cue c = Make(cue, name, onset, f.score);
+      // A steady tone fits itself a period on, so the whole piece decides
+      // among the nearby alignments.
+      long center = static_cast<long>(std::floor(onset));
+      AlignTwice(c, k, center, static_cast<long>(0.005 * rate_), until, Level(c, center));
+      return c;
+    }
+    return std::nullopt;
+  }
+
+  // From the stalls after `from` on, `c` follows `leader`: both come out of
+  // the same output, so a stall skips the same samples of both.
+  void Follow(Cue& c, const Cue& leader, long from) const {
+    for (size_t k = 1; k < starts_.size(); ++k)
+      if (starts_[k] > from) c.onset[k] = c.onset[k - 1] + (leader.onset[k] - leader.onset[k - 1]);
+  }
+
+  // The scaled cue's value expected at recording sample t.
+  double Want(const Cue& c, long t) const {
+    long i = Into(c, t) + margin_;
+    return i >= 0 && i < static_cast<long>(c.ref.size()) ? c.gain * c.ref[i] : 0;
+  }
+  // Where the cue's first sample is heard, and where its last ends.
+  long Onset(const Cue& c) const {
+    for (size_t k = 0; k < starts_.size(); ++k)
+      if (c.onset[k] + c.len > starts_[k] && c.onset[k] < PieceEnd(k))
+        return std::max(c.onset[k], starts_[k]);
+    return c.onset.back();
+  }
+  long End(const Cue& c) const {
+    for (size_t k = starts_.size(); k-- > 0;)
+      if (c.onset[k] + c.len > starts_[k] && c.onset[k] < PieceEnd(k))
+        return std::min(c.onset[k] + c.len, PieceEnd(k));
+    return c.onset.back() + c.len;
+  }
+  // How much of the cue's start, or of its end, that would be audible lies
+  // before the first sound in the recording or after its last. A stall there
+  // looks like the silence around it, so it can't be told from a dropped
+  // start or end: the caller records again.
+  long LostHead(const Cue& c) const {
+    long h = Into(c, std::max(firstSound_, starts_[c.first]));
+    return Audible(c, 0, h) ? h : 0;
+  }
+  long LostTail(const Cue& c) const {
+    long e = Into(c, lastSound_ - 1) + 1;
+    return Audible(c, e, c.len) ? c.len - e : 0;
+  }
+  long FirstHeard() const { return firstSound_; }
+  long LastHeard() const { return lastSound_; }
+
+  // How far into the cue recording sample t is.
+  long Into(const Cue& c, long t) const { return t - c.onset[Piece(t)] + Drift(t); }
+
+  // Between stalls the output may still lose a few samples here and there
+  // without a gap. So the alignment is followed 5 ms at a time over
+  // [from, to): each block may sit up to kDriftStep samples off the one
+  // before. The drift belongs to the output, so every cue playing there
+  // shares it.
+  void Track(const Cue& c, long from, long to) {
+    long prev = 0;
+    size_t piece = Piece(std::max(from, 0L));
+    for (long g = std::max(from, 0L) / block_; g * block_ < std::min(to, Size()); ++g) {
+      long b0 = std::max(from, g * block_), b1 = std::min({to, (g + 1) * block_, Size()});
+      if (Piece(b0) != piece) {
+        piece = Piece(b0);
+        prev = 0;
+      }
+      long best = prev;
+      double bestScore = -INFINITY, stay = 0, energy = 0, bestRr = 0, xx = 0;
+      for (long t = b0; t < b1; ++t)
+        if (care_[t]) xx += x_[t] * x_[t];
+      for (long d = prev - kDriftStep; d <= prev + kDriftStep; ++d) {
+        double xr = 0, rr = 0;
+        for (long t = b0; t < b1; ++t) {
+          long i = t - c.onset[Piece(t)] + d + margin_;
+          if (!care_[t] || i < 0 || i >= static_cast<long>(c.ref.size())) continue;
+          xr += x_[t] * c.ref[i];
+          rr += c.ref[i] * c.ref[i];
+        }
+        double score = rr > 0 ? xr / std::sqrt(rr) : 0;
+        if (d == prev) {
+          stay = score;
+          energy = rr;
+        }
+        if (score > bestScore) {
+          bestScore = score;
+          bestRr = rr;
+          best = d;
+        }
+      }
+      // Only a clearly better fit, where the cue alone is heard, moves it:
+      // another sound mixed in would otherwise pull it about.
+      bool alone = bestRr > 0 && xx > 0 && bestScore / std::sqrt(xx) > 0.9;
+      if (energy > Floor(b1 - b0) && alone && bestScore > stay + 0.05 * std::abs(stay)) prev = best;
+      drift_[static_cast<size_t>(g)] = prev;
+    }
+  }
+
+  // Least-squares level of the cue over recording samples [from, to).
+  void SetGain(Cue& c, long from, long to) const {
+    c.gain = 1;
+    double xr = 0, rr = 0;
+    for (long t = std::max(from, 0L); t < std::min(to, Size()); ++t) {
+      if (!care_[t]) continue;
+      double r = Want(c, t);
+      xr += x_[t] * r;
+      rr += r * r;
+    }
+    c.gain = rr > 0 ? xr / rr : 0;
+  }
+
+  // Compares the recording with the scaled cue over [from, to), 5 ms at a
+  // time. The first sample of the first block where what is left is more than
+  // a tenth of the cue's energy there, or -1.
+  long FirstMismatch(const Cue& c, long from, long to, double* ratio) {
+    worst_ = 0;
+    for (long g = std::max(from, 0L) / block_; g * block_ < to; ++g) {
+      long b = std::max(from, g * block_);
+      double sig = 0, res = 0;
+      long n = 0;
+      for (long t = b; t < std::min(to, (g + 1) * block_); ++t) {
+        if (t < 0 || t >= Size() || !care_[t]) continue;
+        double want = Want(c, t);
+        sig += want * want;
+        res += (x_[t] - want) * (x_[t] - want);
+        ++n;
+      }
+      double limit = 0.1 * sig + Floor(n);
+      worst_ = std::max(worst_, res / limit);
+      if (res > limit) {
+        *ratio = sig > 0 ? res / sig : INFINITY;
+        return b;
+      }
+    }
+    return -1;
+  }
+  // How near the last comparison came to failing: 1 is the limit.
+  double Worst() const { return worst_; }
+
+  // The first 5 ms of [from, to) with anything to hear in it, or -1.
+  long FirstSound(long from, long to) const {
+    from = std::max(from, 0L);
+    to = std::min(to, Size());
+    for (long b = from; b < to; b += block_) {
+      double e = 0;
+      long n = 0;
+      for (long t = b; t < std::min(to, b + block_); ++t)
+        if (care_[t]) e += x_[t] * x_[t], ++n;
+      if (e > Floor(n)) return b;
+    }
+    return -1;
+  }
+
+  double Sample(long t) const { return t >= 0 && t < Size() && care_[t] ? x_[t] : 0; }
+  bool Cares(long t) const { return t >= 0 && t < Size() && care_[t]; }
+  double Ms(double samples) const { return 1000 * samples / rate_; }
+  long Size() const { return static_cast<long>(x_.size()); }
+  long Block() const { return block_; }
+  long Margin() const { return margin_; }
+  double Rate() const { return rate_; }
+  static double Floor(long n) { return kSilentRms * kSilentRms * static_cast<double>(n); }
+
+ private:
+  long Drift(long t) const {
+    return t >= 0 && t < Size() ? drift_[static_cast<size_t>(t / block_)] : 0;
+  }
+  size_t Piece(long t) const {
+    return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), t) -
+                               starts_.begin() - 1);
+  }
+  bool Audible(const Cue& c, long from, long to) const {
+    double e = 0;
+    for (long i = std::max(from, 0L) + margin_; i < std::min(to, c.len) + margin_; ++i)
+      e += c.gain * c.ref[i] * c.gain * c.ref[i];
+    return to > from && e > Floor(to - from);
+  }
+  long PieceEnd(size_t k) const { return k + 1 < starts_.size() ? starts_[k + 1] : Size(); }
+
+  long Length(const Sound& cue) const {
+    return static_cast<long>(std::ceil(static_cast<double>(cue.samples.size()) / cue.rate * rate_));
+  }
+  // The cue band-limited on the recording's grid, `margin` samples before its
+  // start to as many after its end, shifted by `shift` samples.
+  std::vector<double> Band(const Sound& cue, long len, double shift) const {
+    return Filtered(cue.samples, cue.rate, rate_, (shift - static_cast<double>(margin_)) / rate_,
+                    static_cast<size_t>(len + 2 * margin_));
+  }
+
+  // The cue with its sample 0 at `onset` (a fraction of a sample is kept in
+  // its band-limited copy), not yet aligned.
+  Cue Make(const Sound& cue, const std::string& name, double onset, double score) const {
+    Cue c;
+    c.name = name;
+    c.len = Length(cue);
+    c.score = score;
+    long whole = static_cast<long>(std::floor(onset));
+    c.ref = Band(cue, c.len, static_cast<double>(whole) - onset);
+    c.onset.assign(starts_.size(), whole);
+    return c;
+  }
+
+  // The cue's level by least squares with its sample 0 at `onset` in one
+  // piece: only a first guess, to weigh the alignment.
+  double Level(const Cue& c, long onset) const {
+    double xr = 0, rr = 0;
+    for (long t = std::max(0L, onset - margin_); t < std::min(Size(), onset + c.len); ++t) {
+      long i = t - onset + margin_;
+      if (!care_[t]) continue;
+      xr += x_[t] * c.ref[i];
+      rr += c.ref[i] * c.ref[i];
+    }
+    return rr > 0 ? std::max(xr / rr, 0.05) : 1;
+  }
+
+  // How well the cue at `gain` with sample 0 at `onset` explains piece k
+  // before `until`: the energy it takes away from the recording there (the
+  // least squares error, less what does not depend on the alignment).
+  double Explains(const Cue& c, size_t k, long onset, long until, double gain) const {
+    double xr = 0, rr = 0;
+    long from = std::max(starts_[k], onset - margin_);
+    long to = std::min({PieceEnd(k), until, onset - margin_ + static_cast<long>(c.ref.size())});
+    for (long t = from; t < to; ++t) {
+      if (!care_[t]) continue;
+      double r = c.ref[t - onset + margin_];
+      xr += x_[t] * r;
+      rr += r * r;
+    }
+    return 2 * gain * xr - gain * gain * rr;
+  }
+
+  // Aligns the cue over the pieces from k0 on, its onset in piece k0 within
+  // `reach` of `center`. After each stall the cue goes on at most as many
+  // samples further on as the stall filled with silence (a little more: the
+  // server skips in periods of its own), or a few back (one of the cue's own
+  // short pauses taken for a stall). Of all alignments within those bounds,
+  // the one that explains the most of the recording is taken: a steady tone
+  // fits itself a period on, so one piece alone may not tell.
+  double Align(Cue& c, size_t k0, long center, long reach, long until, double gain) const {
+    long slack = static_cast<long>(kStallSlackSeconds * rate_);
+    long lo = center - reach, hi = center + reach;        // candidate onsets, this piece
+    std::vector<double> best;                             // best total for each candidate
+    std::vector<std::vector<long>> from(starts_.size());  // the previous piece's onset
+    for (size_t k = k0; k < starts_.size() && starts_[k] < until; ++k) {
+      long plo = lo, phi = hi;
+      std::vector<double> prev = best;
+      if (k > k0) {
+        lo = plo - skip_[k - 1] - slack;
+        hi = phi + std::min(skip_[k - 1], kShortestStall + 4);
+      }
+      best.assign(static_cast<size_t>(hi - lo + 1), -INFINITY);
+      from[k].assign(best.size(), 0);
+      for (long o = lo; o <= hi; ++o) {
+        double carry = 0;
+        long via = o;
+        if (k > k0) {
+          // Onsets o' of the piece before from which o can be reached.
+          long a = std::max(plo, o - std::min(skip_[k - 1], kShortestStall + 4));
+          long b = std::min(phi, o + skip_[k - 1] + slack);
+          carry = -INFINITY;
+          for (long p = a; p <= b; ++p)
+            if (prev[static_cast<size_t>(p - plo)] > carry) {
+              carry = prev[static_cast<size_t>(p - plo)];
+              via = p;
+            }
+          if (!std::isfinite(carry)) continue;
+        }
+        best[static_cast<size_t>(o - lo)] = carry + Explains(c, k, o, until, gain);
+        from[k][static_cast<size_t>(o - lo)] = via;
+      }
+      c.onset[k] = lo;  // the range's start, kept for the way back
+      from[k].push_back(lo);
+    }
+    // Back along the best path.
+    size_t last = k0;
+    while (last + 1 < starts_.size() && starts_[last + 1] < until) ++last;
+    auto top = std::max_element(best.begin(), best.end());
+    double total = *top;
+    long o = c.onset[last] + (top - best.begin());
+    for (size_t k = last + 1; k-- > k0;) {
+      long start = from[k].back();
+      long via = from[k][static_cast<size_t>(o - start)];
+      c.onset[k] = o;
+      o = via;
+    }
+    // Before k0 the cue has not begun; after `until` it goes on as it was.
+    for (size_t k = 0; k < k0; ++k) c.onset[k] = std::max(c.onset[k0], PieceEnd(k));
+    c.first = k0;
+    while (c.first < last && c.onset[c.first] >= PieceEnd(c.first)) ++c.first;
+    for (size_t k = last + 1; k < starts_.size(); ++k) c.onset[k] = c.onset[k - 1];
+    return total;
+  }
+
+  // Aligns as above, then again with the cue's level as that alignment
+  // gives it: with a level far off, a tone a period on can fit better.
+  double AlignTwice(Cue& c, size_t k0, long center, long reach, long until, double gain) const {
+    Align(c, k0, center, reach, until, gain);
+    double xr = 0, rr = 0;
+    for (long t = 0; t < std::min(until, Size()); ++t) {
+      long i = t - c.onset[Piece(t)] + margin_;
+      if (!care_[t] || i < 0 || i >= static_cast<long>(c.ref.size())) continue;
+      xr += x_[t] * c.ref[i];
+      rr += c.ref[i] * c.ref[i];
+    }
+    return Align(c, k0, center, reach, until, rr > 0 ? std::max(xr / rr, 0.05) : gain);
+  }
+
+  double rate_;
+  long block_, margin_;
+  std::vector<double> x_;     // band-limited, stalls taken out
+  std::vector<char> care_;    // 0 where a stall was taken out: the band limit blurs it
+  std::vector<long> starts_;  // first sample of each piece between stalls
+  std::vector<long> skip_;    // silence taken out before piece k + 1
+  std::vector<long> drift_;   // per 5 ms of the recording, see Track
+  long firstSound_ = 0;       // the first sample that is not exact silence
+  long lastSound_ = 0;        // one past the last
+  double worst_ = 0;
+};
+
+// A start or an end lost next to silence: record again. -1 when none is.
+int Edges(const Recording& rec, const Recording::Cue& c, bool head, bool tail) {
+  const char* where = "first";
+  long lost = head ? rec.LostHead(c) : 0;
+  if (!lost && tail) {
+    where = "last";
+    lost = rec.LostTail(c);
+  }
+  if (!lost) return -1;
+  return Say(kCannotTell, std::string("the ") + where +
+                              Fmt(" %.1f ms of ", rec.Ms(static_cast<double>(lost))) + c.name +
+                              " are not heard: lost in a stall of the output, or dropped");
+}
+
+// Compares the recording with cue c over [from, to): first away from the
+// silence around the sound, where a difference is a fault; then at the
+// sound's first (`head`) or last (`tail`) edge, where what is missing may have
+// been lost in a stall; then all of it. `fail` words a difference. -1 when
+// all of it matches.
+int Heard(Recording& rec, const Recording::Cue& c, long from, long to, bool head, bool tail,
+          const std::function<int(long, double)>& fail, double* worst) {
+  long m = rec.Margin();
+  double ratio = 0;
+  long bad = rec.FirstMismatch(c, head ? std::max(from, rec.FirstHeard() + m) : from,
+                               tail ? std::min(to, rec.LastHeard() - m) : to, &ratio);
+  if (bad >= 0) return fail(bad, ratio);
+  *worst = rec.Worst();
+  if (int r = Edges(rec, c, head, tail); r >= 0) return r;
+  bad = rec.FirstMismatch(c, from, to, &ratio);
+  if (bad >= 0) return fail(bad, ratio);
+  *worst = std::max(*worst, rec.Worst());
+  return -1;
+}
+
+int Whole(const Sound& sound, const Sound& cueSound, const std::string& name) {
+  Recording rec(sound);
+  long m = rec.Margin();
+  auto found = rec.FindFirst(cueSound, name, rec.Size());
+  if (!found) return Say(kFails, name + " is not heard");
+  auto& c = *found;
+  long onset = rec.Onset(c), end = rec.End(c);
+  rec.Track(c, onset - m, end + m);
+  rec.SetGain(c, std::max(onset - m, rec.FirstHeard() + m), std::min(end + m, rec.LastHeard() - m));
+  std::printf("%s: starts at %.1f ms, level %.3f, match %.3f\n", name.c_str(),
+              rec.Ms(static_cast<double>(onset)), c.gain, c.score);
+  if (c.gain < 0.05) return Say(kFails, name + " is not heard");
+  double worst = 0;
+  auto notWhole = [&](long bad, double ratio) {
+    return Say(kFails, name + Fmt(" is not heard whole: %.1f ms into its %.1f ms the recording "
+                                  "differs from it (what is left is %.2f of its energy)",
+                                  rec.Ms(static_cast<double>(rec.Into(c, bad))),
+                                  rec.Ms(static_cast<double>(c.len)), ratio));
+  };
+  if (int r = Heard(rec, c, onset - m, end + m, true, true, notWhole, &worst); r >= 0) return r;
+  long early = rec.FirstSound(0, onset - m);
+  if (early >= 0)
+    return Say(kFails, name + Fmt(": something is heard %.1f ms before it starts",
+                                  rec.Ms(static_cast<double>(onset - early))));
+  long late = rec.FirstSound(end + m, rec.Size());
+  if (late >= 0)
+    return Say(kFails, name + Fmt(": something is heard %.1f ms after it ends",
+                                  rec.Ms(static_cast<double>(late - end))));
+  return Say(kHolds, name + Fmt(" is heard whole (%.1f ms), once, and nothing else; the closest "
+                                "5 ms came to %.2f of the limit",
+                                rec.Ms(static_cast<double>(c.len)), worst));
+}
+
+int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstName,
+        const Sound& secondSound, const std::string& secondName) {
+  Recording rec(sound);
+  long m = rec.Margin();
+  long block = rec.Block();
+  // The first sound heard is the first cue. Where it stops fitting, the
+  // second begins (or the first has ended), to within 5 ms.
+  auto lead = rec.FindFirst(firstSound, firstName, rec.Size());
+  if (!lead) return Say(kCannotTell, "nothing of " + firstName + " could be heard");
+  rec.SetGain(*lead, rec.FirstHeard() + m, rec.FirstHeard() + m + block);
+  long near = rec.FitsUntil(*lead, rec.Onset(*lead));
+  auto b = rec.FindNear(secondSound, secondName, near, 2 * (block + m));
+  long onsetB = rec.Onset(b);
+  // The first is heard only until the second begins, and the band limit
+  // blurs `m` samples either side of that: locate the first by what is heard
+  // of it before the blur.
+  auto found = rec.FindFirst(firstSound, firstName, onsetB - m);
+  if (!found)
+    return Say(kCannotTell, secondName + " began before " + firstName + " could be heard");
+  auto& a = *found;
+  rec.Follow(a, b, onsetB);
+  long onsetA = rec.Onset(a);
+  rec.Track(a, onsetA - m, onsetB - m);
+  rec.Track(b, onsetB + m, rec.End(b) + m);
+  long heard = rec.Into(a, onsetB - 1) + 1;  // samples of the first cue heard
+  rec.SetGain(a, std::max(onsetA - m, rec.FirstHeard() + m), onsetB - m);
+  rec.SetGain(b, onsetB + m, std::min(rec.End(b) + m, rec.LastHeard() - m));
+  std::printf("%s: starts at %.1f ms, level %.3f; %s: starts at %.1f ms, level %.3f, match %.3f\n",
+              firstName.c_str(), rec.Ms(static_cast<double>(onsetA)), a.gain, secondName.c_str(),
+              rec.Ms(static_cast<double>(onsetB)), b.gain, b.score);
+  if (a.gain < 0.05) return Say(kFails, firstName + " is not heard");
+  if (b.gain < 0.05) return Say(kFails, secondName + " is not heard");
+  if (a.len - heard < m + block)
+    return Say(kCannotTell, secondName + " began only after " + firstName + " had ended");
+
+  // Up to the second's onset the first plays as it is.
+  double worstA = 0, worstB = 0;
+  auto breaksOff = [&](long bad, double ratio) {
+    return Say(kFails, firstName + Fmt(" breaks off %.1f ms in, though the next cue began only "
+                                       "%.1f ms in (what is left is %.2f of its energy)",
+                                       rec.Ms(static_cast<double>(rec.Into(a, bad))),
+                                       rec.Ms(static_cast<double>(heard)), ratio));
+  };
+  if (int r = Heard(rec, a, onsetA - m, onsetB - m, true, false, breaksOff, &worstA); r >= 0)
+    return r;
+  long early = rec.FirstSound(0, onsetA - m);
+  if (early >= 0)
+    return Say(kFails, Fmt("something is heard %.1f ms before the first cue",
+                           rec.Ms(static_cast<double>(onsetA - early))));
+
+  // From the onset on, what is left after taking the second cue away must hold
+  // none of the rest of the first. Its share is found by projecting onto that
+  // rest, all of it and 5 ms at a time: the second cue is no more like the
+  // first one's rest than any other sound is.
+  double num = 0, den = 0;
+  long lastHeard = -1;  // end of the last 5 ms in which the first is heard
+  long stop = std::min(rec.End(b), rec.Size());
+  for (long i = onsetB + m; i < stop && rec.Into(a, i) < a.len; i += block) {
+    double bn = 0, bd = 0, bb = 0;
+    long e = std::min(stop, i + block), n = 0;
+    for (long t = i; t < e; ++t) {
+      if (!rec.Cares(t)) continue;
+      double left = rec.Sample(t) - rec.Want(b, t);
+      double firstHere = rec.Want(a, t);
+      bn += left * firstHere;
+      bd += firstHere * firstHere;
+      bb += rec.Want(b, t) * rec.Want(b, t);
+      ++n;
+    }
+    num += bn;
+    den += bd;
+    // 5 ms at a time only where the first would stand out against the
+    // second: where it would be far quieter, chance alone moves the share.
+    if (bd > 16 * Recording::Floor(n) && bd > 0.25 * bb && bn > 0.5 * bd) lastHeard = e;
+  }
+  double share = den > 0 ? num / den : 0;
+  std::printf("%s after %s began: %.3f of its level\n", firstName.c_str(), secondName.c_str(),
+              share);
+  if (share > 0.1 || lastHeard >= 0)
+    return Say(kFails, firstName + Fmt(" is still heard %.1f ms after the next cue began (%.2f "
+                                       "of its level over its rest): the sounds are mixed, not "
+                                       "one at a time",
+                                       rec.Ms(static_cast<double>(std::max(lastHeard - onsetB, m))),
+                                       share));
+
+  auto notWhole = [&](long bad, double ratio) {
+    return Say(kFails, secondName + Fmt(" is not heard whole: %.1f ms into its %.1f ms the "
+                                        "recording differs from it (what is left is %.2f of its "
+                                        "energy)",
+                                        rec.Ms(static_cast<double>(rec.Into(b, bad))),
+                                        rec.Ms(static_cast<double>(b.len)), ratio));
+  };
+  if (int r = Heard(rec, b, onsetB + m, rec.End(b) + m, false, true, notWhole, &worstB); r >= 0)
+    return r;
+  long end = rec.End(b);
+  long late = rec.FirstSound(end + m, rec.Size());
+  if (late >= 0)
+    return Say(kFails, Fmt("something is heard %.1f ms after the last cue ends",
+                           rec.Ms(static_cast<double>(late - end))));
+  return Say(kHolds,
+             firstName + Fmt(" heard for %.1f ms, then ", rec.Ms(static_cast<double>(heard))) +
+                 secondName + " whole, with none of " + firstName + " under it" +
+                 Fmt("; the closest 5 ms came to %.2f and %.2f of the limit", worstA, worstB));
+}
+
+std::string Name(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "whole" && argc == 4)
+      return Whole(ReadWave(argv[2]), ReadWave(argv[3]), Name(argv[3]));
+    if (mode == "cut" && argc == 5)
+      return Cut(ReadWave(argv[2]), ReadWave(argv[3]), Name(argv[3]), ReadWave(argv[4]),
+                 Name(argv[4]));
+  } catch (const BadInput& e) {
+    std::fprintf(stderr, "cue_match: %s\n", e.what.c_str());
+    return 2;
+  }
+  std::fprintf(stderr,
+               "usage: cue_match whole RECORDING CUE\n"
+               "       cue_match cut RECORDING FIRST SECOND\n");
+  return 2;
+}
