@@ -33,6 +33,7 @@
 #include <functional>
 #include <iterator>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -242,7 +243,13 @@ constexpr double kSilentRms = 0.001;
 // no harm, as the alignment after a stall may also go back a little.
 constexpr long kShortestStall = 4;
 constexpr double kStallSlackSeconds = 0.0004;
-constexpr long kDriftStep = 16;
+// Without a stall the output was seen to skip up to a millisecond.
+constexpr double kSeamlessSkipSeconds = 0.003;
+// Skips without a stall add up to no more than this in a recording.
+constexpr double kAlignWindowSeconds = 0.025;
+// What skipping a sample without a stall costs the alignment, as a share of
+// the cue's mean energy per sample.
+constexpr double kSkipCost = 0.5;
 
 std::string Fmt(const char* f, double a, double b = 0, double c = 0) {
   char buf[256];
@@ -260,15 +267,16 @@ int Say(Verdict v, const std::string& text) {
 class Recording {
  public:
   // A cue as it lies in the recording. `ref` is the cue band-limited on the
-  // recording's grid, starting `margin` samples before the cue, as the band
-  // limit spreads each edge that far; `onset[k]` is where ref's cue sample 0
-  // falls for the samples of piece k (stalls shift it).
+  // recording's grid, from `margin` samples before its start (the band limit
+  // spreads each edge that far) to as many after its end. `at[u]` is where
+  // the cue's sample 0 falls for the samples of unit u: stalls and skips
+  // move it from unit to unit.
   struct Cue {
     std::string name;
     long len = 0;
     std::vector<double> ref;
-    std::vector<long> onset;
-    size_t first = 0;  // the piece in which it is first heard
+    std::vector<long> at;
+    size_t first = 0;  // the unit in which it is first heard
     double gain = 0;
     double score = 0;
   };
@@ -282,16 +290,14 @@ class Recording {
     while (first < n && v[first] == 0) ++first;
     while (last > first && v[last - 1] == 0) --last;
     std::vector<double> closed(v.begin(), v.begin() + first);
-    starts_.push_back(0);
+    std::vector<std::pair<long, long>> seams;  // where, how much silence
     for (long i = first; i < last;) {
       long run = i;
       while (run < last && v[run] == 0) ++run;
-      if (run - i >= kShortestStall) {
-        starts_.push_back(static_cast<long>(closed.size()));
-        skip_.push_back(run - i);
-      } else {
+      if (run - i >= kShortestStall)
+        seams.emplace_back(static_cast<long>(closed.size()), run - i);
+      else
         closed.insert(closed.end(), v.begin() + i, v.begin() + run);
-      }
       i = run;
       while (i < last && v[i] != 0) closed.push_back(v[i++]);
     }
@@ -299,25 +305,95 @@ class Recording {
     lastSound_ = static_cast<long>(closed.size());
     closed.insert(closed.end(), v.begin() + last, v.end());
     x_ = Filtered(closed, rate_, rate_, 0, closed.size());
-    drift_.assign(x_.size() / static_cast<size_t>(block_) + 1, 0);
     care_.assign(x_.size(), 1);
     long stalled = 0;
-    for (size_t k = 1; k < starts_.size(); ++k) {
-      stalled += skip_[k - 1];
-      for (long i = starts_[k] - margin_; i < starts_[k] + margin_; ++i)
+    for (auto [at, gap] : seams) {
+      stalled += gap;
+      for (long i = at - margin_; i < at + margin_; ++i)
         if (i >= 0 && i < Size()) care_[i] = 0;
     }
     if (stalled)
       std::printf("the output stalled %zu times (%.1f ms of silence in all): taken out\n",
-                  starts_.size() - 1, Ms(static_cast<double>(stalled)));
+                  seams.size(), Ms(static_cast<double>(stalled)));
+    // Units: 5 ms blocks, also cut where a stall was taken out.
+    size_t s = 0;
+    for (long t = 0; t < Size();) {
+      long next = std::min(Size(), (t / block_ + 1) * block_);
+      long gap = 0;
+      if (s < seams.size() && seams[s].first <= t) gap = seams[s++].second;
+      if (s < seams.size() && seams[s].first < next) next = seams[s].first;
+      starts_.push_back(t);
+      gaps_.push_back(gap);
+      t = next;
+    }
   }
 
-  // Locates a cue that begins near `near`, give or take `reach` samples,
-  // and aligns it piece by piece from there.
+  // Locates the cue that the recording's first sound belongs to and aligns
+  // it up to `until`. Nothing when too little is heard before `until`.
+  std::optional<Cue> FindFirst(const Sound& cue, const std::string& name, long until) const {
+    long len = Length(cue);
+    std::vector<double> probe = Band(cue, std::min(len, static_cast<long>(0.05 * rate_)), 0);
+    // Most often the cue's start is heard as it is: its first sound is the
+    // recording's first, which fixes the onset to a few samples (the output's
+    // resampling may blur the very start).
+    long silentStart = 0;
+    while (silentStart < static_cast<long>(cue.samples.size()) &&
+           cue.samples[static_cast<size_t>(silentStart)] == 0)
+      ++silentStart;
+    long guess = firstSound_ - static_cast<long>(std::lround(silentStart / cue.rate * rate_));
+    long span = std::min(static_cast<long>(0.02 * rate_), until - firstSound_);
+    if (span < static_cast<long>(0.005 * rate_)) return std::nullopt;
+    // Up to the first stall, if there is one soon: the cue goes on shifted
+    // after it.
+    for (size_t u = Unit(firstSound_) + 1; u < starts_.size() && starts_[u] < firstSound_ + span;
+         ++u)
+      if (gaps_[u] && starts_[u] - margin_ - firstSound_ >= static_cast<long>(0.001 * rate_)) {
+        span = starts_[u] - margin_ - firstSound_;
+        break;
+      }
+    std::vector<double> scores;
+    for (long d = -8; d <= 8; ++d) {
+      double xr = 0, rr = 0, xx = 0;
+      for (long t = std::max(0L, guess + d - margin_); t < firstSound_ + span; ++t) {
+        long i = t - (guess + d) + margin_;
+        if (!care_[t] || i >= static_cast<long>(probe.size())) continue;
+        xr += x_[t] * probe[static_cast<size_t>(i)];
+        rr += probe[static_cast<size_t>(i)] * probe[static_cast<size_t>(i)];
+        xx += x_[t] * x_[t];
+      }
+      scores.push_back(rr > 0 && xx > 0 ? xr / std::sqrt(rr * xx) : 0);
+    }
+    long best = std::max_element(scores.begin(), scores.end()) - scores.begin();
+    double onset, score;
+    long reach = 4;
+    if (scores[static_cast<size_t>(best)] > 0.95) {
+      onset = static_cast<double>(guess + best - 8) + Fraction(scores, best);
+      score = scores[static_cast<size_t>(best)];
+    } else {
+      // A stall took the start: what is heard first is found within the
+      // cue's first 50 ms.
+      long from = firstSound_ + margin_;
+      long to = std::min(until, from + static_cast<long>(0.02 * rate_));
+      std::vector<double> seg(x_.begin() + from, x_.begin() + to);
+      Fit f = Locate(probe, seg, 0, static_cast<long>(probe.size()));
+      onset = static_cast<double>(from) - (f.start - static_cast<double>(margin_));
+      score = f.score;
+      reach = static_cast<long>(0.005 * rate_);  // a tone fits itself a period on
+    }
+    Cue c = Make(cue, name, onset, score);
+    long center = static_cast<long>(std::floor(onset));
+    double gain = Level(c, center);
+    Align(c, Unit(std::max(0L, center - reach - margin_)), center, reach, until, gain);
+    return c;
+  }
+
+  // Locates a cue that begins within `reach` samples of `near`, and aligns
+  // it to the end.
   Cue FindNear(const Sound& cue, const std::string& name, long near, long reach) const {
     Cue c = Make(cue, name, static_cast<double>(near), 0);
-    double gain = Level(c, near);
-    AlignTwice(c, Piece(std::max(0L, near - reach)), near, reach, Size(), gain);
+    // Its level is not known before it is aligned; full scale to start with
+    // keeps it from being put where it would stand over another sound.
+    Align(c, Unit(std::max(0L, near - reach - margin_)), near, reach, Size(), 1.0);
     return c;
   }
 
@@ -330,10 +406,10 @@ class Recording {
       double xr = 0, rr = 0, xx = 0;
       long n = 0;
       for (long t = b0; t < b1; ++t) {
-        long i = t - c.onset[Piece(t)] + margin_;
-        if (!care_[t] || i < 0 || i >= static_cast<long>(c.ref.size())) continue;
-        xr += x_[t] * c.ref[i];
-        rr += c.ref[i] * c.ref[i];
+        if (!care_[t]) continue;
+        double r = Ref(c, t);
+        xr += x_[t] * r;
+        rr += r * r;
         xx += x_[t] * x_[t];
         ++n;
       }
@@ -344,96 +420,33 @@ class Recording {
     return Size();
   }
 
-  // Locates the cue that the recording's first sound belongs to by the first
-  // 20 ms heard of it, found within the cue's first 50 ms (a stall may have
-  // taken the cue's very start); aligns it before `until`. Nothing when
-  // too little is heard before `until` to go by.
-  std::optional<Cue> FindFirst(const Sound& cue, const std::string& name, long until) const {
-    long len = Length(cue);
-    std::vector<double> probe = Band(cue, std::min(len, static_cast<long>(0.05 * rate_)), 0);
-    // Most often the cue's start is heard as it is: its first sound is the
-    // recording's first. Then that fixes the onset, to a few samples (the
-    // output's resampling may blur the very start).
-    long silentStart = 0;
-    while (silentStart < static_cast<long>(cue.samples.size()) &&
-           cue.samples[static_cast<size_t>(silentStart)] == 0)
-      ++silentStart;
-    long guess = firstSound_ - static_cast<long>(std::lround(silentStart / cue.rate * rate_));
-    long span = std::min(static_cast<long>(0.02 * rate_), until - firstSound_);
-    double bestScore = -1;
-    long bestAt = guess;
-    std::vector<double> scores;
-    for (long d = -8; d <= 8; ++d) {
-      double xr = 0, rr = 0, xx = 0;
-      for (long t = std::max(0L, guess + d - margin_); t < firstSound_ + span; ++t) {
-        long i = t - (guess + d) + margin_;
-        if (!care_[t] || i >= static_cast<long>(probe.size())) continue;
-        xr += x_[t] * probe[static_cast<size_t>(i)];
-        rr += probe[static_cast<size_t>(i)] * probe[static_cast<size_t>(i)];
-        xx += x_[t] * x_[t];
-      }
-      scores.push_back(rr > 0 && xx > 0 ? xr / std::sqrt(rr * xx) : 0);
-      if (scores.back() > bestScore) {
-        bestScore = scores.back();
-        bestAt = guess + d;
-      }
-    }
-    if (span > 0 && bestScore > 0.95) {
-      double onset = static_cast<double>(bestAt) + Fraction(scores, bestAt - guess + 8);
-      Cue c = Make(cue, name, onset, bestScore);
-      AlignTwice(c, Piece(firstSound_), bestAt, 2, until, Level(c, bestAt));
-      return c;
-    }
-    // Otherwise a stall took the start: what is heard first is found in the
-    // cue.
-    for (size_t k = Piece(firstSound_); k < starts_.size() && starts_[k] < until; ++k) {
-      long from = std::max(starts_[k], firstSound_) + margin_;
-      long to = std::min({PieceEnd(k) - margin_, until, from + static_cast<long>(0.02 * rate_)});
-      if (to - from < static_cast<long>(0.005 * rate_)) continue;  // a scrap between stalls
-      std::vector<double> seg(x_.begin() + from, x_.begin() + to);
-      Fit f = Locate(probe, seg, 0, static_cast<long>(probe.size()));
-      double onset = static_cast<double>(from) - (f.start - static_cast<double>(margin_));
-      Cue c = Make(cue, name, onset, f.score);
-      // A steady tone fits itself a period on, so the whole piece decides
-      // among the nearby alignments.
-      long center = static_cast<long>(std::floor(onset));
-      AlignTwice(c, k, center, static_cast<long>(0.005 * rate_), until, Level(c, center));
-      return c;
-    }
-    return std::nullopt;
-  }
-
-  // From the stalls after `from` on, `c` follows `leader`: both come out of
-  // the same output, so a stall skips the same samples of both.
+  // From `from` on, `c` follows `leader` through the stalls: both come out
+  // of the same output, so a stall moves both alike. (Not through the few
+  // samples the leader's alignment skips elsewhere: with another sound
+  // mixed under it, those may be the other sound's doing.)
   void Follow(Cue& c, const Cue& leader, long from) const {
-    for (size_t k = 1; k < starts_.size(); ++k)
-      if (starts_[k] > from) c.onset[k] = c.onset[k - 1] + (leader.onset[k] - leader.onset[k - 1]);
+    for (size_t u = Unit(std::max(from, 0L)) + 1; u < starts_.size(); ++u)
+      c.at[u] = c.at[u - 1] + (gaps_[u] ? leader.at[u] - leader.at[u - 1] : 0);
   }
 
+  // How far into the cue recording sample t is.
+  long Into(const Cue& c, long t) const { return t - c.at[Unit(std::clamp(t, 0L, Size() - 1))]; }
   // The scaled cue's value expected at recording sample t.
-  double Want(const Cue& c, long t) const {
-    long i = Into(c, t) + margin_;
-    return i >= 0 && i < static_cast<long>(c.ref.size()) ? c.gain * c.ref[i] : 0;
-  }
+  double Want(const Cue& c, long t) const { return c.gain * Ref(c, t); }
   // Where the cue's first sample is heard, and where its last ends.
-  long Onset(const Cue& c) const {
-    for (size_t k = 0; k < starts_.size(); ++k)
-      if (c.onset[k] + c.len > starts_[k] && c.onset[k] < PieceEnd(k))
-        return std::max(c.onset[k], starts_[k]);
-    return c.onset.back();
-  }
+  long Onset(const Cue& c) const { return std::max(c.at[c.first], starts_[c.first]); }
   long End(const Cue& c) const {
-    for (size_t k = starts_.size(); k-- > 0;)
-      if (c.onset[k] + c.len > starts_[k] && c.onset[k] < PieceEnd(k))
-        return std::min(c.onset[k] + c.len, PieceEnd(k));
-    return c.onset.back() + c.len;
+    for (size_t u = starts_.size(); u-- > c.first;)
+      if (c.at[u] < UnitEnd(u)) return std::min(c.at[u] + c.len, UnitEnd(u));
+    return c.at.back() + c.len;
   }
+
   // How much of the cue's start, or of its end, that would be audible lies
   // before the first sound in the recording or after its last. A stall there
   // looks like the silence around it, so it can't be told from a dropped
   // start or end: the caller records again.
   long LostHead(const Cue& c) const {
-    long h = Into(c, std::max(firstSound_, starts_[c.first]));
+    long h = Into(c, firstSound_);
     return Audible(c, 0, h) ? h : 0;
   }
   long LostTail(const Cue& c) const {
@@ -443,88 +456,42 @@ class Recording {
   long FirstHeard() const { return firstSound_; }
   long LastHeard() const { return lastSound_; }
 
-  // How far into the cue recording sample t is.
-  long Into(const Cue& c, long t) const { return t - c.onset[Piece(t)] + Drift(t); }
-
-  // Between stalls the output may still lose a few samples here and there
-  // without a gap. So the alignment is followed 5 ms at a time over
-  // [from, to): each block may sit up to kDriftStep samples off the one
-  // before. The drift belongs to the output, so every cue playing there
-  // shares it.
-  void Track(const Cue& c, long from, long to) {
-    long prev = 0;
-    size_t piece = Piece(std::max(from, 0L));
-    for (long g = std::max(from, 0L) / block_; g * block_ < std::min(to, Size()); ++g) {
-      long b0 = std::max(from, g * block_), b1 = std::min({to, (g + 1) * block_, Size()});
-      if (Piece(b0) != piece) {
-        piece = Piece(b0);
-        prev = 0;
-      }
-      long best = prev;
-      double bestScore = -INFINITY, stay = 0, energy = 0, bestRr = 0, xx = 0;
-      for (long t = b0; t < b1; ++t)
-        if (care_[t]) xx += x_[t] * x_[t];
-      for (long d = prev - kDriftStep; d <= prev + kDriftStep; ++d) {
-        double xr = 0, rr = 0;
-        for (long t = b0; t < b1; ++t) {
-          long i = t - c.onset[Piece(t)] + d + margin_;
-          if (!care_[t] || i < 0 || i >= static_cast<long>(c.ref.size())) continue;
-          xr += x_[t] * c.ref[i];
-          rr += c.ref[i] * c.ref[i];
-        }
-        double score = rr > 0 ? xr / std::sqrt(rr) : 0;
-        if (d == prev) {
-          stay = score;
-          energy = rr;
-        }
-        if (score > bestScore) {
-          bestScore = score;
-          bestRr = rr;
-          best = d;
-        }
-      }
-      // Only a clearly better fit, where the cue alone is heard, moves it:
-      // another sound mixed in would otherwise pull it about.
-      bool alone = bestRr > 0 && xx > 0 && bestScore / std::sqrt(xx) > 0.9;
-      if (energy > Floor(b1 - b0) && alone && bestScore > stay + 0.05 * std::abs(stay)) prev = best;
-      drift_[static_cast<size_t>(g)] = prev;
-    }
-  }
-
   // Least-squares level of the cue over recording samples [from, to).
   void SetGain(Cue& c, long from, long to) const {
-    c.gain = 1;
     double xr = 0, rr = 0;
     for (long t = std::max(from, 0L); t < std::min(to, Size()); ++t) {
       if (!care_[t]) continue;
-      double r = Want(c, t);
+      double r = Ref(c, t);
       xr += x_[t] * r;
       rr += r * r;
     }
     c.gain = rr > 0 ? xr / rr : 0;
   }
 
-  // Compares the recording with the scaled cue over [from, to), 5 ms at a
-  // time. The first sample of the first block where what is left is more than
-  // a tenth of the cue's energy there, or -1.
+  // Compares the recording with the scaled cue over [from, to), unit by
+  // unit. The first sample of the first unit where what is left is more
+  // than a tenth of the cue's energy there, or -1. A unit in which the
+  // output skipped may fit the alignment before it up to some sample and
+  // the one after it from there.
   long FirstMismatch(const Cue& c, long from, long to, double* ratio) {
     worst_ = 0;
-    for (long g = std::max(from, 0L) / block_; g * block_ < to; ++g) {
-      long b = std::max(from, g * block_);
+    for (size_t u = Unit(std::max(from, 0L)); u < starts_.size() && starts_[u] < to; ++u) {
+      long b0 = std::max(from, starts_[u]), b1 = std::min(to, UnitEnd(u));
       double sig = 0, res = 0;
       long n = 0;
-      for (long t = b; t < std::min(to, (g + 1) * block_); ++t) {
-        if (t < 0 || t >= Size() || !care_[t]) continue;
+      for (long t = b0; t < b1; ++t) {
+        if (!care_[t]) continue;
         double want = Want(c, t);
         sig += want * want;
         res += (x_[t] - want) * (x_[t] - want);
         ++n;
       }
       double limit = 0.1 * sig + Floor(n);
+      if (res > limit) res = std::min(res, SplitResidual(c, u, b0, b1));
       worst_ = std::max(worst_, res / limit);
       if (res > limit) {
         *ratio = sig > 0 ? res / sig : INFINITY;
-        return b;
+        return b0;
       }
     }
     return -1;
@@ -556,20 +523,15 @@ class Recording {
   static double Floor(long n) { return kSilentRms * kSilentRms * static_cast<double>(n); }
 
  private:
-  long Drift(long t) const {
-    return t >= 0 && t < Size() ? drift_[static_cast<size_t>(t / block_)] : 0;
-  }
-  size_t Piece(long t) const {
+  size_t Unit(long t) const {
     return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), t) -
                                starts_.begin() - 1);
   }
-  bool Audible(const Cue& c, long from, long to) const {
-    double e = 0;
-    for (long i = std::max(from, 0L) + margin_; i < std::min(to, c.len) + margin_; ++i)
-      e += c.gain * c.ref[i] * c.gain * c.ref[i];
-    return to > from && e > Floor(to - from);
+  long UnitEnd(size_t u) const { return u + 1 < starts_.size() ? starts_[u + 1] : Size(); }
+  double RefAt(const Cue& c, long i) const {
+    return i >= 0 && i < static_cast<long>(c.ref.size()) ? c.ref[static_cast<size_t>(i)] : 0;
   }
-  long PieceEnd(size_t k) const { return k + 1 < starts_.size() ? starts_[k + 1] : Size(); }
+  double Ref(const Cue& c, long t) const { return RefAt(c, Into(c, t) + margin_); }
 
   long Length(const Sound& cue) const {
     return static_cast<long>(std::ceil(static_cast<double>(cue.samples.size()) / cue.rate * rate_));
@@ -580,8 +542,7 @@ class Recording {
     return Filtered(cue.samples, cue.rate, rate_, (shift - static_cast<double>(margin_)) / rate_,
                     static_cast<size_t>(len + 2 * margin_));
   }
-
-  // The cue with its sample 0 at `onset` (a fraction of a sample is kept in
+  // The cue with its sample 0 at `onset` (the fraction of a sample is kept in
   // its band-limited copy), not yet aligned.
   Cue Make(const Sound& cue, const std::string& name, double onset, double score) const {
     Cue c;
@@ -590,122 +551,176 @@ class Recording {
     c.score = score;
     long whole = static_cast<long>(std::floor(onset));
     c.ref = Band(cue, c.len, static_cast<double>(whole) - onset);
-    c.onset.assign(starts_.size(), whole);
+    c.at.assign(starts_.size(), whole);
     return c;
   }
-
-  // The cue's level by least squares with its sample 0 at `onset` in one
-  // piece: only a first guess, to weigh the alignment.
+  // A first guess at the cue's level, with its sample 0 at `onset` all along.
   double Level(const Cue& c, long onset) const {
     double xr = 0, rr = 0;
     for (long t = std::max(0L, onset - margin_); t < std::min(Size(), onset + c.len); ++t) {
-      long i = t - onset + margin_;
       if (!care_[t]) continue;
-      xr += x_[t] * c.ref[i];
-      rr += c.ref[i] * c.ref[i];
+      double r = RefAt(c, t - onset + margin_);
+      xr += x_[t] * r;
+      rr += r * r;
     }
     return rr > 0 ? std::max(xr / rr, 0.05) : 1;
   }
+  // Whether cue samples [from, to) would be heard plainly, above -48 dB: the
+  // first and last samples of a cue fade in and out below that.
+  bool Audible(const Cue& c, long from, long to) const {
+    double e = 0;
+    for (long i = std::max(from, 0L); i < std::min(to, c.len); ++i)
+      e += c.gain * RefAt(c, i + margin_) * c.gain * RefAt(c, i + margin_);
+    return to > from && e > 16 * Floor(to - from);
+  }
+  bool AudibleIn(const Cue& c, size_t u) const {
+    double rr = 0;
+    for (long t = starts_[u]; t < UnitEnd(u); ++t)
+      rr += RefAt(c, t - c.at[u] + margin_) * RefAt(c, t - c.at[u] + margin_);
+    return rr > Floor(UnitEnd(u) - starts_[u]);
+  }
 
-  // How well the cue at `gain` with sample 0 at `onset` explains piece k
-  // before `until`: the energy it takes away from the recording there (the
-  // least squares error, less what does not depend on the alignment).
-  double Explains(const Cue& c, size_t k, long onset, long until, double gain) const {
+  // How well the cue at `gain`, its sample 0 at `onset`, explains unit u
+  // before `until`: the least-squares error it takes away.
+  double Explains(const Cue& c, size_t u, long onset, long until, double gain) const {
     double xr = 0, rr = 0;
-    long from = std::max(starts_[k], onset - margin_);
-    long to = std::min({PieceEnd(k), until, onset - margin_ + static_cast<long>(c.ref.size())});
-    for (long t = from; t < to; ++t) {
+    for (long t = starts_[u]; t < std::min(UnitEnd(u), until); ++t) {
       if (!care_[t]) continue;
-      double r = c.ref[t - onset + margin_];
+      double r = RefAt(c, t - onset + margin_);
       xr += x_[t] * r;
       rr += r * r;
     }
     return 2 * gain * xr - gain * gain * rr;
   }
 
-  // Aligns the cue over the pieces from k0 on, its onset in piece k0 within
-  // `reach` of `center`. After each stall the cue goes on at most as many
-  // samples further on as the stall filled with silence (a little more: the
-  // server skips in periods of its own), or a few back (one of the cue's own
-  // short pauses taken for a stall). Of all alignments within those bounds,
-  // the one that explains the most of the recording is taken: a steady tone
-  // fits itself a period on, so one piece alone may not tell.
-  double Align(Cue& c, size_t k0, long center, long reach, long until, double gain) const {
-    long slack = static_cast<long>(kStallSlackSeconds * rate_);
-    long lo = center - reach, hi = center + reach;        // candidate onsets, this piece
-    std::vector<double> best;                             // best total for each candidate
-    std::vector<std::vector<long>> from(starts_.size());  // the previous piece's onset
-    for (size_t k = k0; k < starts_.size() && starts_[k] < until; ++k) {
-      long plo = lo, phi = hi;
-      std::vector<double> prev = best;
-      if (k > k0) {
-        lo = plo - skip_[k - 1] - slack;
-        hi = phi + std::min(skip_[k - 1], kShortestStall + 4);
-      }
-      best.assign(static_cast<size_t>(hi - lo + 1), -INFINITY);
-      from[k].assign(best.size(), 0);
-      for (long o = lo; o <= hi; ++o) {
-        double carry = 0;
-        long via = o;
-        if (k > k0) {
-          // Onsets o' of the piece before from which o can be reached.
-          long a = std::max(plo, o - std::min(skip_[k - 1], kShortestStall + 4));
-          long b = std::min(phi, o + skip_[k - 1] + slack);
-          carry = -INFINITY;
-          for (long p = a; p <= b; ++p)
-            if (prev[static_cast<size_t>(p - plo)] > carry) {
-              carry = prev[static_cast<size_t>(p - plo)];
-              via = p;
-            }
-          if (!std::isfinite(carry)) continue;
-        }
-        best[static_cast<size_t>(o - lo)] = carry + Explains(c, k, o, until, gain);
-        from[k][static_cast<size_t>(o - lo)] = via;
-      }
-      c.onset[k] = lo;  // the range's start, kept for the way back
-      from[k].push_back(lo);
+  // The residual of unit u when its start follows the unit before and its
+  // end the unit after, split where that fits best.
+  double SplitResidual(const Cue& c, size_t u, long b0, long b1) const {
+    if (u == 0 || u + 1 >= starts_.size()) return INFINITY;
+    long before = c.at[u - 1], after = c.at[u + 1];
+    std::vector<double> e1, e2;  // residual of each sample under each alignment
+    for (long t = b0; t < b1; ++t) {
+      double w1 = care_[t] ? x_[t] - c.gain * RefAt(c, t - before + margin_) : 0;
+      double w2 = care_[t] ? x_[t] - c.gain * RefAt(c, t - after + margin_) : 0;
+      e1.push_back(w1 * w1);
+      e2.push_back(w2 * w2);
     }
-    // Back along the best path.
-    size_t last = k0;
-    while (last + 1 < starts_.size() && starts_[last + 1] < until) ++last;
-    auto top = std::max_element(best.begin(), best.end());
-    double total = *top;
-    long o = c.onset[last] + (top - best.begin());
-    for (size_t k = last + 1; k-- > k0;) {
-      long start = from[k].back();
-      long via = from[k][static_cast<size_t>(o - start)];
-      c.onset[k] = o;
-      o = via;
+    double left = 0, right = std::accumulate(e2.begin(), e2.end(), 0.0), best = right;
+    for (size_t i = 0; i < e1.size(); ++i) {
+      left += e1[i];
+      right -= e2[i];
+      best = std::min(best, left + right);
     }
-    // Before k0 the cue has not begun; after `until` it goes on as it was.
-    for (size_t k = 0; k < k0; ++k) c.onset[k] = std::max(c.onset[k0], PieceEnd(k));
-    c.first = k0;
-    while (c.first < last && c.onset[c.first] >= PieceEnd(c.first)) ++c.first;
-    for (size_t k = last + 1; k < starts_.size(); ++k) c.onset[k] = c.onset[k - 1];
-    return total;
+    return best;
   }
 
-  // Aligns as above, then again with the cue's level as that alignment
-  // gives it: with a level far off, a tone a period on can fit better.
-  double AlignTwice(Cue& c, size_t k0, long center, long reach, long until, double gain) const {
-    Align(c, k0, center, reach, until, gain);
-    double xr = 0, rr = 0;
-    for (long t = 0; t < std::min(until, Size()); ++t) {
-      long i = t - c.onset[Piece(t)] + margin_;
-      if (!care_[t] || i < 0 || i >= static_cast<long>(c.ref.size())) continue;
-      xr += x_[t] * c.ref[i];
-      rr += c.ref[i] * c.ref[i];
+  // Aligns the cue unit by unit from unit u0, where its onset lies within
+  // `reach` of `center`, up to `until`. From one unit to the next the output
+  // may skip ahead: after a stall by up to the silence it filled in (a
+  // little more: the server works in periods of its own), elsewhere by a few
+  // ms; it never goes back but for a few samples (one of the cue's own short
+  // pauses taken for a stall). Each sample skipped outside a stall costs a
+  // little, so a steady tone, which fits itself a period on, is not hopped
+  // along; of all such alignments the one that explains the most of the
+  // recording is taken. Then again with the level that alignment gives.
+  void Align(Cue& c, size_t u0, long center, long reach, long until, double gain) const {
+    for (int pass = 0; pass < 2; ++pass) {
+      AlignOnce(c, u0, center, reach, until, gain);
+      double xr = 0, rr = 0;
+      for (long t = 0; t < std::min(until, Size()); ++t) {
+        if (!care_[t]) continue;
+        double r = Ref(c, t);
+        xr += x_[t] * r;
+        rr += r * r;
+      }
+      if (rr > 0) gain = std::max(xr / rr, 0.05);
     }
-    return Align(c, k0, center, reach, until, rr > 0 ? std::max(xr / rr, 0.05) : gain);
+    c.gain = gain;
+  }
+
+  void AlignOnce(Cue& c, size_t u0, long center, long reach, long until, double gain) const {
+    long slack = static_cast<long>(kStallSlackSeconds * rate_);
+    long seamless = static_cast<long>(kSeamlessSkipSeconds * rate_);
+    long window = static_cast<long>(kAlignWindowSeconds * rate_);
+    double energy = 0;
+    for (double r : c.ref) energy += r * r;
+    double perSample = kSkipCost * gain * gain * energy / static_cast<double>(c.ref.size());
+    struct Step {
+      long lo;
+      std::vector<double> total;
+      std::vector<long> from;
+    };
+    std::vector<Step> steps;
+    long stalled = 0;
+    size_t u = u0;
+    for (; u < starts_.size() && starts_[u] < until; ++u) {
+      Step s;
+      if (u == u0) {
+        s.lo = center - reach;
+        s.total.assign(static_cast<size_t>(2 * reach + 1), 0);
+        s.from.assign(s.total.size(), 0);
+      } else {
+        const Step& p = steps.back();
+        long back = gaps_[u] ? std::min(gaps_[u], kShortestStall + 4) : kShortestStall + 4;
+        long ahead = gaps_[u] ? gaps_[u] + slack : seamless;
+        // In all, the output skips a little: the range of onsets grows with
+        // the stalls' silence and by a few ms more, and goes back hardly.
+        stalled += gaps_[u];
+        long plo = p.lo, phi = p.lo + static_cast<long>(p.total.size()) - 1;
+        s.lo = std::max(plo - ahead, center - reach - stalled - window);
+        long hi = std::min(phi + back, center + reach + 4 * (kShortestStall + 4));
+        hi = std::max(hi, s.lo);
+        s.total.assign(static_cast<size_t>(hi - s.lo + 1), -INFINITY);
+        s.from.assign(s.total.size(), 0);
+        for (long q = plo; q <= phi; ++q) {
+          double base = p.total[static_cast<size_t>(q - p.lo)];
+          if (!std::isfinite(base)) continue;
+          for (long o = std::max(q - ahead, s.lo); o <= std::min(q + back, hi); ++o) {
+            double cost = gaps_[u] ? 0 : perSample * static_cast<double>(std::abs(q - o));
+            double v = base - cost;
+            size_t k = static_cast<size_t>(o - s.lo);
+            if (v > s.total[k]) {
+              s.total[k] = v;
+              s.from[k] = q;
+            }
+          }
+        }
+      }
+      for (size_t k = 0; k < s.total.size(); ++k)
+        if (std::isfinite(s.total[k]))
+          s.total[k] += Explains(c, u, s.lo + static_cast<long>(k), until, gain);
+      steps.push_back(std::move(s));
+      // Past the cue's end, whatever the alignment: stop.
+      long bestNow = steps.back().lo +
+                     (std::max_element(steps.back().total.begin(), steps.back().total.end()) -
+                      steps.back().total.begin());
+      if (starts_[u] > bestNow + c.len + margin_ + window) {
+        ++u;
+        break;
+      }
+    }
+    size_t last = u0 + steps.size() - 1;
+    const Step& end = steps.back();
+    long o = end.lo + (std::max_element(end.total.begin(), end.total.end()) - end.total.begin());
+    for (size_t k = steps.size(); k-- > 0;) {
+      c.at[u0 + k] = o;
+      if (k > 0) o = steps[k].from[static_cast<size_t>(o - steps[k].lo)];
+    }
+    for (size_t k = last + 1; k < starts_.size(); ++k) c.at[k] = c.at[last];
+    // Before u0 the cue has not begun.
+    for (size_t k = 0; k < u0; ++k) c.at[k] = std::max(c.at[u0], UnitEnd(k));
+    // It is first heard in the first unit where some of it is audible: a few
+    // samples of its quiet start before a stall say nothing.
+    c.first = u0;
+    while (c.first < last && !AudibleIn(c, c.first)) ++c.first;
   }
 
   double rate_;
   long block_, margin_;
   std::vector<double> x_;     // band-limited, stalls taken out
   std::vector<char> care_;    // 0 where a stall was taken out: the band limit blurs it
-  std::vector<long> starts_;  // first sample of each piece between stalls
-  std::vector<long> skip_;    // silence taken out before piece k + 1
-  std::vector<long> drift_;   // per 5 ms of the recording, see Track
+  std::vector<long> starts_;  // first sample of each unit
+  std::vector<long> gaps_;    // silence taken out just before each unit
   long firstSound_ = 0;       // the first sample that is not exact silence
   long lastSound_ = 0;        // one past the last
   double worst_ = 0;
@@ -752,7 +767,6 @@ int Whole(const Sound& sound, const Sound& cueSound, const std::string& name) {
   if (!found) return Say(kFails, name + " is not heard");
   auto& c = *found;
   long onset = rec.Onset(c), end = rec.End(c);
-  rec.Track(c, onset - m, end + m);
   rec.SetGain(c, std::max(onset - m, rec.FirstHeard() + m), std::min(end + m, rec.LastHeard() - m));
   std::printf("%s: starts at %.1f ms, level %.3f, match %.3f\n", name.c_str(),
               rec.Ms(static_cast<double>(onset)), c.gain, c.score);
@@ -798,10 +812,8 @@ int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstNam
   if (!found)
     return Say(kCannotTell, secondName + " began before " + firstName + " could be heard");
   auto& a = *found;
-  rec.Follow(a, b, onsetB);
   long onsetA = rec.Onset(a);
-  rec.Track(a, onsetA - m, onsetB - m);
-  rec.Track(b, onsetB + m, rec.End(b) + m);
+  rec.Follow(a, b, onsetB);
   long heard = rec.Into(a, onsetB - 1) + 1;  // samples of the first cue heard
   rec.SetGain(a, std::max(onsetA - m, rec.FirstHeard() + m), onsetB - m);
   rec.SetGain(b, onsetB + m, std::min(rec.End(b) + m, rec.LastHeard() - m));

@@ -78,20 +78,23 @@ mix "$work/w.wav" "$(part "$move" 0.3 0.050)"
 expect 3 "a step with its tail dropped" whole "$work/w.wav" "$move"
 mix "$work/w.wav" "$(part "$over" 0.3 0.400)"
 expect 3 "a long cue missing its last 40 ms" whole "$work/w.wav" "$over"
-mix "$work/w.wav" "$(part "$move" 0.3)"
-stall "$work/w.wav" "$work/s.wav" 0.3 0.010 0.010
-expect 3 "a step missing its first 10 ms" whole "$work/s.wav" "$move"
+sox -D "$move" -r 44100 "$work/move44.wav"
+sox -D "$work/move44.wav" "$work/late.wav" trim 0.010
+mix "$work/w.wav" "$(part "$work/late.wav" 0.31)"
+expect 3 "a step missing its first 10 ms" whole "$work/w.wav" "$move"
 mix "$work/w.wav" "$(part "$move" 0.3)" "$(part "$move" 0.5)"
 expect 1 "a step played twice" whole "$work/w.wav" "$move"
 mix "$work/w.wav" "$(part "$push" 0.3)"
 expect 1 "another cue in its place" whole "$work/w.wav" "$move"
 # A busy machine stalls the output: silence, then the sound goes on at most
-# as far on as the silence lasted.
+# a little further on than the silence lasted; it may also skip a few samples
+# without a stall. Losing more than that is a fault.
 mix "$work/w.wav" "$(part "$move" 0.3)"
 stall "$work/w.wav" "$work/s.wav" 0.32 0.005 0.002
 expect 0 "a step through a stall of 5 ms that skipped 2 ms" whole "$work/s.wav" "$move"
-stall "$work/w.wav" "$work/s.wav" 0.32 0.001 0.005
-expect 1 "a step missing 5 ms behind a stall of 1 ms" whole "$work/s.wav" "$move"
+mix "$work/w.wav" "$(part "$over" 0.3)"
+stall "$work/w.wav" "$work/s.wav" 0.45 0.001 0.060
+expect 1 "a long cue missing 60 ms behind a stall of 1 ms" whole "$work/s.wav" "$over"
 
 # Push, then the solved level's cue 60 ms later (at 0.360 s).
 mix "$work/c.wav" "$(part "$push" 0.3 0.060)" "$(part "$over" 0.36)"
@@ -111,8 +114,8 @@ expect 1 "the same through a stall" cut "$work/s.wav" "$push" "$over"
 mix "$work/c.wav" "$(part "$push" 0.3 0.080)" "$(part "$over" 0.36)"
 expect 1 "the push going on 20 ms into the next cue" cut "$work/c.wav" "$push" "$over"
 mix "$work/c.wav" "$(part "$push" 0.3 0.060)" "$(part "$over" 0.36)"
-stall "$work/c.wav" "$work/s.wav" 0.33 0.001 0.010
-expect 1 "the push missing 10 ms behind a stall of 1 ms" cut "$work/s.wav" "$push" "$over"
+stall "$work/c.wav" "$work/s.wav" 0.33 0.001 0.025
+expect 1 "the push missing 25 ms behind a stall of 1 ms" cut "$work/s.wav" "$push" "$over"
 mix "$work/c.wav" "$(part "$push" 0.3 0.060)" "$(part "$over" 0.36 0.300)"
 expect 3 "the next cue with its tail dropped" cut "$work/c.wav" "$push" "$over"
 mix "$work/c.wav" "$(part "$over" 0.3 0.060)" "$(part "$move" 0.36)"
