@@ -257,6 +257,13 @@ std::string Fmt(const char* f, double a, double b = 0, double c = 0) {
   return buf;
 }
 
+// How a difference found is worded: `ratio` is what is left over the cue's
+// energy there.
+std::string Left(double ratio) {
+  if (ratio > 100) return " (something is heard there where the cue is all but silent)";
+  return Fmt(" (what is left is %.2f of its energy)", ratio);
+}
+
 enum Verdict { kHolds = 0, kFails = 1, kCannotTell = 3 };
 
 int Say(Verdict v, const std::string& text) {
@@ -773,10 +780,12 @@ int Whole(const Sound& sound, const Sound& cueSound, const std::string& name) {
   if (c.gain < 0.05) return Say(kFails, name + " is not heard");
   double worst = 0;
   auto notWhole = [&](long bad, double ratio) {
-    return Say(kFails, name + Fmt(" is not heard whole: %.1f ms into its %.1f ms the recording "
-                                  "differs from it (what is left is %.2f of its energy)",
-                                  rec.Ms(static_cast<double>(rec.Into(c, bad))),
-                                  rec.Ms(static_cast<double>(c.len)), ratio));
+    return Say(kFails, name +
+                           Fmt(" is not heard whole: %.1f ms into its %.1f ms the recording "
+                               "differs from it",
+                               rec.Ms(static_cast<double>(rec.Into(c, bad))),
+                               rec.Ms(static_cast<double>(c.len))) +
+                           Left(ratio));
   };
   if (int r = Heard(rec, c, onset - m, end + m, true, true, notWhole, &worst); r >= 0) return r;
   long early = rec.FirstSound(0, onset - m);
@@ -828,10 +837,11 @@ int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstNam
   // Up to the second's onset the first plays as it is.
   double worstA = 0, worstB = 0;
   auto breaksOff = [&](long bad, double ratio) {
-    return Say(kFails, firstName + Fmt(" breaks off %.1f ms in, though the next cue began only "
-                                       "%.1f ms in (what is left is %.2f of its energy)",
-                                       rec.Ms(static_cast<double>(rec.Into(a, bad))),
-                                       rec.Ms(static_cast<double>(heard)), ratio));
+    return Say(kFails, firstName +
+                           Fmt(" breaks off %.1f ms in, though the next cue began only %.1f ms in",
+                               rec.Ms(static_cast<double>(rec.Into(a, bad))),
+                               rec.Ms(static_cast<double>(heard))) +
+                           Left(ratio));
   };
   if (int r = Heard(rec, a, onsetA - m, onsetB - m, true, false, breaksOff, &worstA); r >= 0)
     return r;
@@ -876,11 +886,12 @@ int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstNam
                                        share));
 
   auto notWhole = [&](long bad, double ratio) {
-    return Say(kFails, secondName + Fmt(" is not heard whole: %.1f ms into its %.1f ms the "
-                                        "recording differs from it (what is left is %.2f of its "
-                                        "energy)",
-                                        rec.Ms(static_cast<double>(rec.Into(b, bad))),
-                                        rec.Ms(static_cast<double>(b.len)), ratio));
+    return Say(kFails, secondName +
+                           Fmt(" is not heard whole: %.1f ms into its %.1f ms the recording "
+                               "differs from it",
+                               rec.Ms(static_cast<double>(rec.Into(b, bad))),
+                               rec.Ms(static_cast<double>(b.len))) +
+                           Left(ratio));
   };
   if (int r = Heard(rec, b, onsetB + m, rec.End(b) + m, false, true, notWhole, &worstB); r >= 0)
     return r;
