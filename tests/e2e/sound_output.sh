@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Real sound output, headless: a private PulseAudio server with a null sink,
-# the game's own sound output playing cues into it, and a recording of the
-# sink's monitor. cue_match finds each cue in the recording by its waveform,
-# so every time is read from the recording, never from when this script or
-# the probe happened to run:
+# Real sound output, headless: a private PulseAudio server whose only sink
+# writes what it plays to a pipe, the game's own sound output playing cues
+# into it, and what came out of the pipe kept. cue_match finds each cue in
+# that by its waveform, so every time is read from the recording, never from
+# when this script or the probe happened to run:
 #   1. a lone cue comes out whole, once, and nothing else;
 #   2. a push's cue is cut off where the solved level's cue begins, and a long
 #      cue where a short one begins: one sound at a time, the newest wins.
+# (Not a null sink's monitor: when a stream starts, the server takes back
+# what it has already mixed ahead and mixes it again with the new sound, and
+# a monitor cannot take back what its recorder has read, so the start of
+# every cue would be lost there. A pipe is never mixed ahead.)
 # Usage: sound_output.sh PATH/TO/sound_probe PATH/TO/cue_match SOUND_DIR
 set -euo pipefail
 probe="$(realpath "$1")"
 match="$(realpath "$2")"
 sounds="$(realpath "$3")"
-for tool in pulseaudio pactl pacat parecord sox; do
+for tool in pulseaudio pactl sox; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -26,16 +30,20 @@ export PULSE_SERVER="unix:$work/pulse/native"
 unset DISPLAY
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   pulseaudio --kill 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-cat >"$work/server.pa" <<'PA'
+# Everything the sink plays, from the start: silence while nothing plays.
+mkfifo "$work/sink"
+cat "$work/sink" >"$work/sink.raw" &
+pids+=($!)
+cat >"$work/server.pa" <<PA
 load-module module-native-protocol-unix
-load-module module-null-sink sink_name=cues rate=44100 channels=2
+load-module module-pipe-sink sink_name=cues file=$work/sink format=s16le rate=44100 channels=2 use_system_clock_for_timing=yes
 set-default-sink cues
 PA
 if ! pulseaudio -n -F "$work/server.pa" --exit-idle-time=-1 --log-target=file:"$work/pulse.log" -D \
@@ -44,48 +52,39 @@ if ! pulseaudio -n -F "$work/server.pa" --exit-idle-time=-1 --log-target=file:"$
   cat "$work/pulse.log"
   exit 77
 fi
-for _ in $(seq 300); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 600); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 if ! pactl info >/dev/null 2>&1; then
   echo "SKIP: PulseAudio did not answer"
   exit 77
 fi
 
-# Without a stream the monitor goes quiet and drops the start of the first sound.
-pacat --playback --device=cues --raw --format=s16le --rate=44100 --channels=2 /dev/zero &
-pids+=($!)
-
-bytes_per_second=$((44100 * 2 * 2))
+frame=4  # bytes: two channels of 16 bits
+bytes_per_second=$((44100 * frame))
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
-# Waits until the recording has grown by BYTES, however long that takes: the
-# recorder's own output is the clock.
+# Waits until the sink has played BYTES more, however long that takes: the
+# sink's own output is the clock.
 grow() {
-  local file="$1" target=$(($(size_of "$1") + $2))
-  while (($(size_of "$file") < target)); do
-    if ! kill -0 "$3" 2>/dev/null; then
-      echo "FAIL: the recorder stopped"
-      exit 1
-    fi
-    sleep 0.05
-  done
+  local target=$(($(size_of "$work/sink.raw") + $1))
+  while (($(size_of "$work/sink.raw") < target)); do sleep 0.05; done
 }
 
-# record OUT PROBE-ARGS...: plays through the probe while recording the sink.
+# record OUT PROBE-ARGS...: what the sink plays while the probe plays cues.
 record() {
   local out="$1"
   shift
-  rm -f "$out"
-  parecord --latency-msec=20 --device=cues.monitor --file-format=wav --format=s16le --rate=44100 \
-    --channels=2 "$out" &
-  local rec=$!
   # A quarter of a second of silence first, so the recording opens quiet.
-  grow "$out" $((bytes_per_second / 4)) "$rec"
+  local from=$(($(size_of "$work/sink.raw") / frame * frame))
+  grow $((bytes_per_second / 4))
   local said
   said="$("$probe" "$@")"
-  # Whatever is still on its way from the probe to the sink arrives within the
-  # next second of recording; the recording ends in silence after it.
-  grow "$out" "$bytes_per_second" "$rec"
-  kill -INT "$rec"
-  wait "$rec" 2>/dev/null || true
+  # Whatever is still on its way from the probe to the sink comes out within
+  # the next second; the recording ends in silence after it.
+  grow "$bytes_per_second"
+  local to=$(($(size_of "$work/sink.raw") / frame * frame))
+  dd if="$work/sink.raw" of="$out.raw" bs=64K iflag=skip_bytes,count_bytes skip="$from" \
+    count=$((to - from)) status=none
+  sox -t raw -r 44100 -e signed -b 16 -c 2 "$out.raw" "$out"
+  rm -f "$out.raw"
   if [[ "$said" == *beep* ]]; then
     echo "FAIL: the sound output fell back on the beep: $said"
     exit 1
@@ -120,17 +119,11 @@ move="$sounds/move.wav"
 push="$sounds/pushbox.wav"
 over="$sounds/over.wav"
 gap_ms=60
-# The output opens its device on the first sound. What the first sound after
-# that loses is the device's business, not the cues': a silent file opens it,
-# and the cues under test follow once it is running.
-quiet="$work/quiet.wav"
-sox -D -n -r 22050 -c 1 -b 16 "$quiet" trim 0 0.2
-open=("$quiet" 400)
 
-check lone_step whole "$move" -- "${open[@]}" "$move"
-check lone_over whole "$over" -- "${open[@]}" "$over"
+check lone_step whole "$move" -- "$move"
+check lone_over whole "$over" -- "$over"
 # The move that solves a level: the push's cue cut off by the solved level's.
-check solve cut "$push" "$over" -- "${open[@]}" "$push" "$gap_ms" "$over"
+check solve cut "$push" "$over" -- "$push" "$gap_ms" "$over"
 # The other way round: a short cue cuts off a long one.
-check short_cuts_long cut "$over" "$move" -- "${open[@]}" "$over" "$gap_ms" "$move"
+check short_cuts_long cut "$over" "$move" -- "$over" "$gap_ms" "$move"
 echo "PASS"
