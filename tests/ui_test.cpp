@@ -64,14 +64,27 @@ class ModalScript : public QObject {
     connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
     timer_.start(5);
   }
+  // A window the script did not ask for (an error box after the last one it
+  // expected, say) is closed so the test goes on, and fails the test.
+  ~ModalScript() {
+    if (!unexpected_.isEmpty())
+      QTest::qFail(qPrintable("a window no step expected: " + unexpected_.join(" | ")), __FILE__,
+                   __LINE__);
+  }
   void Then(Action action) { actions_.push_back(std::move(action)); }
   bool Done() const { return actions_.empty(); }
 
  private:
   void Poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == last_ || actions_.empty()) return;
+    if (!modal || modal == last_) return;
     last_ = modal;
+    if (actions_.empty()) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      unexpected_ << modal->windowTitle() + (box ? ": " + box->text() : QString());
+      QTest::keyClick(modal, Qt::Key_Escape);
+      return;
+    }
     Action action = std::move(actions_.front());
     actions_.pop_front();
     action(modal);
@@ -79,6 +92,7 @@ class ModalScript : public QObject {
   QTimer timer_;
   std::deque<Action> actions_;
   QPointer<QWidget> last_;
+  QStringList unexpected_;
 };
 
 struct Box {
@@ -184,10 +198,6 @@ UrlLabel* Link(const QObject* about, const char* name) {
   return dynamic_cast<UrlLabel*>(Child<QLabel>(about, name));
 }
 
-bool HaveLevel(int n) {
-  return BuiltinLevels().Find("BBK", "BOX" + std::to_string(n)).has_value();
-}
-
 }  // namespace
 
 class UiTest : public QObject {
@@ -258,7 +268,6 @@ class UiTest : public QObject {
     QFETCH(QByteArray, content);
     QFETCH(int, level);
     QFETCH(bool, sound);
-    if (!HaveLevel(level)) QSKIP("level not built in");
     WriteFile(Ini(), content);
     auto form = NewForm();
     QCOMPARE(form->State().LevelNo, level);
@@ -433,8 +442,6 @@ class UiTest : public QObject {
       fileWhileOpen = ReadFile(Ini());
       panelWhileOpen = Child<QLabel>(form.get(), "Panel1")->text();
     }));
-    Box error;
-    if (!HaveLevel(2)) script.Then(CloseBox(&error));
     Keys(form.get(), "DuLLrUUdrR");
     QTRY_VERIFY(script.Done());
     QCOMPARE(result.text, QString("最好步数:0  您的步数:10\n恭喜!你创造了记录!"));
@@ -445,21 +452,16 @@ class UiTest : public QObject {
     QCOMPARE(cues_.mid(cues_.size() - 2), QStringList({"pushbox", "over"}));
     QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
     QCOMPARE(form->State().LevelNo, 2);
-    if (HaveLevel(2)) {
-      QCOMPARE(Child<QLabel>(form.get(), "Panel0")->text(), QString("当前是第2关"));
-      QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为0"));
-    } else {
-      QCOMPARE(error.text, QString("Resource box2 not found."));
-    }
+    QCOMPARE(Child<QLabel>(form.get(), "Panel0")->text(), QString("当前是第2关"));
+    QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为0"));
   }
 
   void solvingAgainEqualsTheRecord() {
     WriteFile(Ini(), "; my notes\n[box]\nbox1 = 10\n");
     auto form = NewForm();
     ModalScript script;
-    Box result, error;
+    Box result;
     script.Then(CloseBox(&result, {}, Qt::Key_Escape));  // Esc answers the OK button too
-    if (!HaveLevel(2)) script.Then(CloseBox(&error));
     Keys(form.get(), "DuLLrUUdrR");
     QTRY_VERIFY(script.Done());
     QCOMPARE(result.text, QString("最好步数:10  您的步数:10\n好!你追平了记录!"));
@@ -588,7 +590,6 @@ class UiTest : public QObject {
     QCOMPARE(cues_, QStringList({"move"}));
     QVERIFY(Tool(form.get(), "TBUndo")->isEnabled());
 
-    if (!HaveLevel(100)) QSKIP("level 100 not built in");
     // Typed 150, confirmed with the button: level 100.
     script.Then([](QWidget* w) {
       auto* dialog = dynamic_cast<TFormSelect*>(w);
@@ -756,8 +757,6 @@ class UiTest : public QObject {
       okText = box->button(QMessageBox::Ok)->text();
       QTest::keyClick(box, Qt::Key_Return);
     });
-    Box error;
-    if (!HaveLevel(2)) script.Then(CloseBox(&error));
     Keys(form.get(), "DuLLrUUdrR");
     QTRY_VERIFY(script.Done());
     QVERIFY2(okText == "确定", qPrintable("the result box's button reads " + okText +

@@ -25,7 +25,7 @@ trap cleanup EXIT
 exec 3>"$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
+for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
@@ -38,7 +38,7 @@ game_pid=$!
 pids+=($game_pid)
 
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   window="$(xdotool search --onlyvisible --name '^Cratory V3\.0\.7$' 2>/dev/null | head -n1 || true)"
   [[ -n "$window" ]] && break
   sleep 0.1
@@ -58,7 +58,7 @@ done
 
 # The result box: read its caption, then Enter closes it.
 box=""
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   box="$(xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | head -n1 || true)"
   [[ -n "$box" ]] && break
   sleep 0.1
@@ -69,19 +69,26 @@ if [[ -z "$box" ]]; then
 fi
 record_while_open="$(cat "$work/play/Cratory.ini" 2>/dev/null || true)"
 xdotool windowactivate --sync "$box" key Return
-sleep 0.3
-# A level that is not built in yet shows an error box of the same caption.
-while box="$(xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | head -n1)" && [[ -n "$box" ]]; do
-  xdotool windowactivate --sync "$box" key Return
-  sleep 0.3
+# The waits below end as soon as what they wait for happens; their limits are
+# only there to end a hung run, far beyond what a busy machine needs.
+for _ in $(seq 600); do
+  xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | grep -qx "$box" || break
+  sleep 0.1
 done
 
-# Quit with the toolbar's last button, a real click.
+# Quit with the toolbar's last button, a real click. The result box must
+# have been the only one: another box of the game (an error loading the next
+# level, say) would be modal, keep the click from the main window, and show.
 xdotool windowactivate --sync "$window"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove --window "$window" 370 20 click 1
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   kill -0 "$game_pid" 2>/dev/null || break
+  other="$(xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | head -n1 || true)"
+  if [[ -n "$other" ]]; then
+    echo "FAIL: another box after the result box: $(xdotool getwindowname "$other")"
+    exit 1
+  fi
   sleep 0.1
 done
 if kill -0 "$game_pid" 2>/dev/null; then
