@@ -29,7 +29,11 @@ while (($#)); do
   esac
 done
 if ((${#files[@]} == 0)); then
-  mapfile -t files < <(git ls-files 'engine/*.cpp' 'engine/*.h' 'environment/*.cpp' 'environment/*.h')
+  # The sound output and its ports to the sound server are left out: they
+  # are built with the window and have tests of their own there.
+  mapfile -t files < <(git ls-files 'engine/*.cpp' 'engine/*.h' 'environment/*.cpp' \
+    'environment/*.h' | grep -v -e '^environment/sound\.' -e '^environment/pulse_api\.h$' \
+    -e '^engine/ports\.h$')
 fi
 
 work="$repo/build/mutate"
@@ -45,9 +49,12 @@ cmake -S "$src" -B "$bin" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATORY_UI=OFF \
   -DCRATORY_BENCH=OFF -DCRATORY_TESTS=ON >"$work/configure.log"
 targets=(engine_tests environment_tests)
 build() { nice -n 15 cmake --build "$bin" -j "$jobs" --target "${targets[@]}" >"$work/build.log" 2>&1; }
+# Runs the suites the last build linked afresh (all of them with "all"); fails
+# when one of them fails.
 suites() {
   local t
   for t in "${targets[@]}"; do
+    [[ "${1:-}" == all ]] || grep -q "Linking CXX executable tests/$t\$" "$work/build.log" || continue
     # A mutant that loops for ever is caught by the clock.
     (cd "$bin/tests" && nice -n 15 timeout 300 "./$t" --gtest_brief=1) >>"$work/test.log" 2>&1 ||
       return 1
@@ -56,7 +63,7 @@ suites() {
 echo "building the unmutated copy"
 build || { echo "the unmutated sources do not build: see $work/build.log"; exit 1; }
 : >"$work/test.log"
-suites || { echo "the unmutated sources fail their tests: see $work/test.log"; exit 1; }
+suites all || { echo "the unmutated sources fail their tests: see $work/test.log"; exit 1; }
 
 # Lists the mutants of one file, one a line: LINE<TAB>START<TAB>END<TAB>REPLACEMENT<TAB>KIND.
 mutants() {
@@ -185,6 +192,10 @@ PY
     if ! build; then
       stillborn=$((stillborn + 1))
       status="does not build"
+    elif ! grep -q 'Linking CXX executable tests/' "$work/build.log"; then
+      # Nothing the fast suites run was built from this file.
+      stillborn=$((stillborn + 1))
+      status="not in the fast suites"
     else
       : >"$work/test.log"
       if suites; then
@@ -203,7 +214,8 @@ done
 build || true
 {
   echo
-  echo "mutants: $total, killed: $killed, not building: $stillborn, survived: $survived"
+  echo "mutants: $total, killed: $killed, not building or not tested here: $stillborn," \
+    "survived: $survived"
   echo "survivors:"
   grep -A2 'SURVIVED' "$report" | grep -v '^--$' || echo "    none"
 } | tee -a "$report"
