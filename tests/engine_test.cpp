@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -250,6 +251,28 @@ TEST(TryMove, CellsBeyondTheEdgeAreWalls) {
   s.board.Set(1, 16, kBoxOnFloor);
   s.PlayerCol = 15;
   EXPECT_EQ(game.TryMove(kRight), MoveOutcome::Blocked);  // the box would leave the board
+}
+
+// A level with a broken border, the keeper on row 1 (and a loose box, so the
+// level goes on): the move down leaves an undo record of row 1, a record all
+// the same.
+TEST(Undo, AMoveFromTheTopRowCanBeTakenBack) {
+  FakeStore store;
+  store.records["BOX1"] = RecordFrom(
+      "____@___________\n____-___________\n____#___________\n________________\n"
+      "________________\n_________$______\n________________\n________________\n"
+      "________________\n________________\n________________\n________________\n"
+      "________________\n________________");
+  RecordingHost host;
+  Game game(host, host, store);
+  game.LoadLevel(1);
+  game.KeyDown(kDown);
+  EXPECT_EQ(game.State().PrevRow, 1);
+  EXPECT_TRUE(host.undoEnabled);
+  game.Undo();
+  EXPECT_EQ(game.State().PlayerRow, 1);
+  EXPECT_EQ(game.State().board.At(1, 5), kKeeperStart);
+  EXPECT_FALSE(host.undoEnabled);
 }
 
 TEST_F(Level1, FourDirectionsFromTheStart) {
@@ -532,6 +555,69 @@ TEST_F(Level1, RestartAndChooseLevel) {
   game.ChooseLevel(1);  // the level in play: nothing at all
   EXPECT_TRUE(host.log.empty());
   EXPECT_EQ(s.MoveCount, 1);
+
+  // Another level: a restart there.
+  game.ChooseLevel(3);
+  EXPECT_EQ(host.log, (Log{"cue retry", "moves 你的移动步数为0", "undo off", "level 当前是第3关",
+                           "moves 你的移动步数为0", "draw"}));
+  RecordingHost other;
+  Game level3(other, other);
+  level3.LoadLevel(3);
+  EXPECT_EQ(s.board, level3.State().board);
+  EXPECT_EQ(s.LevelNo, 3);
+  EXPECT_EQ(s.MoveCount, 0);
+  EXPECT_EQ(s.PrevRow, 0);
+  EXPECT_EQ(s.PrevCol, 0);
+  game.ChooseLevel(250);
+  EXPECT_EQ(s.LevelNo, 100);
+}
+
+// Start and ClearBoard run once, on a fresh game, in the program; on a game in
+// progress they must still leave nothing of it behind.
+TEST(Start, OnAGameInProgressBeginsAfresh) {
+  RecordingHost host;
+  Game game(host, host);
+  GameState& s = game.State();
+  game.LoadLevel(1);
+  game.KeyDown(kUp);
+  ASSERT_NE(s.PrevRow, 0);
+  game.ClearBoard();
+  EXPECT_EQ(s.board.Count(kOutside), 224);
+  game.Start(2, false);
+  EXPECT_EQ(s.LevelNo, 2);
+  EXPECT_EQ(s.PrevRow, 0);
+  EXPECT_EQ(s.PrevCol, 0);
+  const GameState before = s;
+  game.Undo();  // no record: nothing happens
+  EXPECT_EQ(s.board, before.board);
+  EXPECT_EQ(s.MoveCount, before.MoveCount);
+}
+
+// A level without a keeper (none built in is like that): every load from a
+// game in progress puts the keeper at (0, 0) first, and there it stays.
+TEST(LoadLevel, WithoutAKeeperTheKeeperIsAtZero) {
+  FakeStore store;
+  const RecordBytes level1 = *BuiltinLevels().Find("BBK", "BOX1");
+  store.records["BOX1"] = {level1.begin(), level1.end()};
+  store.records["BOX2"] = RecordFrom(
+      "________________\n________________\n________________\n___####_________\n"
+      "___#-$.#________\n___#####________\n________________\n________________\n"
+      "________________\n________________\n________________\n________________\n"
+      "________________\n________________");
+  const std::vector<std::pair<std::string, std::function<void(Game&)>>> loads = {
+      {"start", [](Game& g) { g.Start(2, true); }},
+      {"level chooser", [](Game& g) { g.ChooseLevel(2); }},
+      {"solving level 1", [](Game& g) { Play(g, kSolution); }},
+  };
+  for (const auto& [how, load] : loads) {
+    RecordingHost host;
+    Game game(host, host, store);
+    game.LoadLevel(1);
+    load(game);
+    EXPECT_EQ(game.State().LevelNo, 2) << how;
+    EXPECT_EQ(game.State().PlayerRow, 0) << how;
+    EXPECT_EQ(game.State().PlayerCol, 0) << how;
+  }
 }
 
 TEST(Start, ClearsDrawsLoadsAndShowsTextsWithoutACue) {

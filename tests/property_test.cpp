@@ -106,6 +106,8 @@ class Model {
   int keeperCol() const { return keeper_ % kCols + 1; }
   int moves() const { return moves_; }
   bool canUndo() const { return last_.has_value(); }
+  int cameFromRow() const { return last_ ? last_->from / kCols + 1 : 0; }
+  int cameFromCol() const { return last_ ? last_->from % kCols + 1 : 0; }
   int loose() const {
     int n = 0;
     for (const Square& sq : squares_) n += sq.box && sq.ground != 4;
@@ -171,7 +173,9 @@ void ExpectAgrees(const Game& game, const testing::RecordingHost& host, const Mo
   ASSERT_EQ(s.BoxesLeft, model.loose()) << where;
   ASSERT_EQ(s.BoxesLeft, s.board.Count(kBoxOnFloor)) << where;
   ASSERT_EQ(host.undoEnabled, model.canUndo()) << where;
-  ASSERT_EQ(s.PrevRow != 0, model.canUndo()) << where;
+  // The undo record: where the keeper came from, or (0, 0).
+  ASSERT_EQ(s.PrevRow, model.cameFromRow()) << where;
+  ASSERT_EQ(s.PrevCol, model.cameFromCol()) << where;
 }
 
 // Long random sequences of keys, undo clicks and restarts on every built-in
