@@ -45,8 +45,11 @@ mkdir -p "$src"
 # The sources as they are now, committed or not.
 git ls-files -z -co --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$src"
 
+# The standard library checks its bounds here, as the sanitizer build in CI
+# would: a mutant that reads outside an array is caught, not left to chance.
 cmake -S "$src" -B "$bin" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATORY_UI=OFF \
-  -DCRATORY_BENCH=OFF -DCRATORY_TESTS=ON >"$work/configure.log"
+  -DCRATORY_BENCH=OFF -DCRATORY_TESTS=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS \
+  >"$work/configure.log"
 targets=(engine_tests environment_tests)
 build() { nice -n 15 cmake --build "$bin" -j "$jobs" --target "${targets[@]}" >"$work/build.log" 2>&1; }
 # Runs the suites the last build linked afresh (all of them with "all"); fails
@@ -116,7 +119,7 @@ swaps = [
     (r"\+\+", ["--"], "step"), (r"(?<![-])--(?!>)", ["++"], "step"),
     (r" \+= ", [" -= "], "arithmetic"), (r" -= ", [" += "], "arithmetic"),
     (r"\btrue\b", ["false"], "constant"), (r"\bfalse\b", ["true"], "constant"),
-    (r"!(?!=)", [""], "negation"),
+    (r"!(?!=)", ["@"], "negation"),  # @: nothing in its place
 ]
 number = re.compile(r"(?<![\w.])(\d+)(?![\w.])")
 out, in_block = [], False
@@ -183,7 +186,7 @@ import sys
 orig, dest, no, a, b, rep = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
 lines = open(orig, encoding="utf-8").read().split("\n")
 line = lines[no - 1]
-lines[no - 1] = line[:a] + rep + line[b:]
+lines[no - 1] = line[:a] + ("" if rep == "@" else rep) + line[b:]
 open(dest, "w", encoding="utf-8").write("\n".join(lines))
 PY
     total=$((total + 1))
