@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remakes levels 2 to 100 and every solution from the recorded seed, keeping
-# level 1 as it stands, checks the whole set, prints the figures the set is
-# held to and draws the contact sheet. Fails when the set misses a figure.
+# level 1 as it stands, replaces every level whose fewest moves could not be
+# proven by one whose can, checks the whole set, prints the figures the set
+# is held to and draws the contact sheet. Fails when the set misses a figure.
 # Usage: scripts/make-levels.sh [seed]      (long: every solution is proven)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,13 @@ out="$build/levels-out"
 mkdir -p "$out"
 nice -n 15 "$build/tools/cratory-generate" --seed "$seed" \
   resources/levels/levels.txt resources/levels/solutions.txt | tee "$out/figures.tsv"
+# A level whose proof is out of reach gives way to a new one for its slot,
+# with as many boxes, that keeps the set's figures; in order, so that each
+# new floor is compared with the ones before it.
+for n in $(awk -F'\t' '/^[0-9]/ && $3 != "moves" { print $1 }' resources/levels/solutions.txt); do
+  nice -n 15 "$build/tools/cratory-generate" slot "$n" --seed "$((seed + 1))" \
+    resources/levels/levels.txt resources/levels/solutions.txt | tail -n 1 | tee -a "$out/figures.tsv"
+done
 # The levels are compiled into the tool: rebuild it before checking them.
 nice -n 10 cmake --build "$build" -j1 --target cratory-levels
 "$build/tools/cratory-levels" check resources/levels/solutions.txt

@@ -84,9 +84,9 @@ TEST(Solver, FindsOptimalSolutionsThatPlayInTheGame) {
   }
 }
 
-// Told the length of a known solution, the search still finds the optimum
-// when the known one is optimal, and finds nothing when told a length below
-// the optimum: that is how a known solution is proven the fewest.
+// Told the length of a known solution, the search finds the optimum when it
+// is shorter by one, and finds nothing when the known one is the optimum:
+// that is how a known solution is proven the fewest.
 TEST(Solver, KnownLengthBoundsTheSearchWithoutLosingTheOptimum) {
   for (const Known& k : kKnown) {
     if (k.moves == 0) continue;
@@ -95,11 +95,11 @@ TEST(Solver, KnownLengthBoundsTheSearchWithoutLosingTheOptimum) {
       const int optimum = goal == Goal::Moves ? k.moves : k.pushes;
       SolveOptions options;
       options.goal = goal;
+      options.knownLength = static_cast<std::uint32_t>(optimum + 1);
+      const SolveResult shorter = Solve(puzzle, options);
+      ASSERT_EQ(shorter.status, SolveStatus::Solved) << k.name;
+      EXPECT_EQ(goal == Goal::Moves ? shorter.moves : shorter.pushes, optimum) << k.name;
       options.knownLength = static_cast<std::uint32_t>(optimum);
-      const SolveResult atOptimum = Solve(puzzle, options);
-      ASSERT_EQ(atOptimum.status, SolveStatus::Solved) << k.name;
-      EXPECT_EQ(goal == Goal::Moves ? atOptimum.moves : atOptimum.pushes, optimum) << k.name;
-      options.knownLength = static_cast<std::uint32_t>(optimum - 1);
       EXPECT_EQ(Solve(puzzle, options).status, SolveStatus::Unsolvable) << k.name;
     }
   }

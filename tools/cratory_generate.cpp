@@ -9,6 +9,12 @@
 //       given SOLUTIONS.txt, writes the solutions found there.
 //   cratory-generate report LEVELS.txt SOLUTIONS.txt
 //       the figures the set is held to; exit status 1 when one is missed.
+//   cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]
+//                    [--pushes-per-box P] LEVELS.txt SOLUTIONS.txt
+//       replaces level N (2..100) by a new one with as many boxes whose fewest
+//       moves are proven within M MiB (192), and rewrites its lines in both
+//       files. Of 16 R rooms (320), the K (12) nearest P pushes per box (the
+//       old level's) are tried.
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/level_notation.h"
@@ -63,9 +70,9 @@ int BoxesFor(int slot) {
   return 10;
 }
 
-cratory::levelgen::LevelRequest RequestFor(int slot) {
+cratory::levelgen::LevelRequest RequestFor(int slot, int boxes) {
   LevelRequest r;
-  r.boxes = BoxesFor(slot);
+  r.boxes = boxes;
   const int b = r.boxes;
   // Rooms grow with the boxes but stay tight enough for boxes to get in
   // each other's way.
@@ -191,7 +198,7 @@ double WantedDifficulty(int slot) {
 std::optional<Made> PickForSlot(std::uint64_t seed, int slot, const std::set<std::string>& shapes,
                                 const std::vector<Grid>& taken) {
   Random random(seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
-  const LevelRequest request = RequestFor(slot);
+  const LevelRequest request = RequestFor(slot, BoxesFor(slot));
   const double wanted = WantedDifficulty(slot);
   std::optional<Made> pick;
   double bestScore = 0;
@@ -253,7 +260,9 @@ int WriteSet(std::uint64_t seed, const LevelOne& one, const std::vector<Made>& m
   std::ostringstream levels;
   levels << one.text;
   levels << "\n; Levels 2 to 100 are made by cratory-generate --seed " << seed
-         << " (scripts/make-levels.sh).\n";
+         << " (scripts/make-levels.sh);\n; a level whose fewest moves could not be proven is "
+            "then replaced by\n; cratory-generate slot N --seed "
+         << seed + 1 << ".\n";
   for (std::size_t i = 0; i < made.size(); ++i) {
     const int n = static_cast<int>(i) + kFirstGenerated;
     Figures f;
@@ -430,6 +439,203 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
   return missed == 0 ? 0 : 1;
 }
 
+// The text of a file with one line put in place of another: the level's
+// block in the levels file (its name line and the 14 rows after it), or its
+// line in the solutions file.
+std::optional<std::string> ReplaceLevelBlock(const std::string& text, int n, const Grid& grid) {
+  const std::string name = "BOX" + std::to_string(n) + "\n";
+  std::size_t at = text.rfind("\n" + name);
+  if (at == std::string::npos) return std::nullopt;
+  at += 1 + name.size();
+  std::size_t end = at;
+  for (int row = 0; row < cratory::kRows; ++row) {
+    end = text.find('\n', end);
+    if (end == std::string::npos) return std::nullopt;
+    ++end;
+  }
+  return text.substr(0, at) + cratory::FormatGrid(grid) + text.substr(end);
+}
+
+std::optional<std::string> ReplaceSolutionLine(const std::string& text, int n, const Figures& f) {
+  const std::string key = std::to_string(n) + "\t";
+  std::istringstream in(text);
+  std::ostringstream out;
+  bool replaced = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) == 0) {
+      line = key + f.solution;
+      if (f.proof != Proof::None) line += "\t" + std::string(ProofName(f.proof));
+      replaced = true;
+    }
+    out << line << "\n";
+  }
+  if (!replaced) return std::nullopt;
+  return out.str();
+}
+
+struct SlotRequest {
+  int slot = 0;
+  std::uint64_t seed = 2;
+  int rounds = 20;
+  int proofs = 12;  // rooms whose fewest moves are searched for at most
+  std::size_t mib = 192;
+  std::optional<double> pushesPerBox;
+};
+
+// A level for one slot of a finished set whose stored solution could not be
+// proven fewest in moves. The new level has as many boxes as the old one and
+// meets what the set is held to at that slot (no greedy solution after level
+// 10, a detour from level 21, a floor unlike every other level's); among the
+// rooms that reach the wanted pushes per box, the most tangled ones are tried
+// first, and the first whose fewest moves are proven within the memory
+// given is taken.
+int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
+                   const std::string& solutionsPath) {
+  const std::optional<std::string> levelsText = cratory::ReadWholeFile(levelsPath);
+  if (!levelsText) return Fail(levelsPath + ": cannot read");
+  const std::optional<std::string> solutionsText = cratory::ReadWholeFile(solutionsPath);
+  if (!solutionsText) return Fail(solutionsPath + ": cannot read");
+  std::string error;
+  const auto levels = cratory::ParseLevelFile(*levelsText, &error);
+  if (!levels) return Fail(levelsPath + ": " + error);
+  const int slot = request.slot;
+  if (slot < kFirstGenerated || slot > static_cast<int>(levels->size())) {
+    return Fail("slot " + std::to_string(slot) + " is not a generated level of " + levelsPath);
+  }
+  const Grid& old = (*levels)[slot - 1].grid;
+  Puzzle oldPuzzle;
+  if (!oldPuzzle.Load(old, &error)) return Fail("level " + std::to_string(slot) + ": " + error);
+  const int boxes = static_cast<int>(oldPuzzle.Boxes().size());
+  double aim = 0;
+  if (request.pushesPerBox) {
+    aim = *request.pushesPerBox;
+  } else {
+    SolveOptions options;
+    options.goal = Goal::Pushes;
+    const SolveResult r = Solve(oldPuzzle, options);
+    if (r.status == SolveStatus::Solved) aim = static_cast<double>(r.pushes) / boxes;
+  }
+  std::set<std::string> shapes;
+  std::vector<Grid> others;
+  for (int i = 0; i < static_cast<int>(levels->size()); ++i) {
+    if (i == slot - 1) continue;
+    shapes.insert(ShapeKey((*levels)[i].grid));
+    others.push_back((*levels)[i].grid);
+  }
+  const LevelRequest levelRequest = RequestFor(slot, boxes);
+  Random random(request.seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
+  std::cerr << "slot " << slot << ": " << boxes << " boxes, aiming at " << aim
+            << " pushes per box\n";
+  struct {
+    int rooms = 0, plain = 0, greedy = 0, noDetour = 0, alike = 0, unproven = 0;
+  } rejected;
+  struct Scored {
+    double perBox;
+    GeneratedLevel level;
+  };
+  std::vector<Scored> fit;
+  for (int round = 0; round < request.rounds; ++round) {
+    for (GeneratedLevel& level : GenerateCandidates(levelRequest, random)) {
+      ++rejected.rooms;
+      const SolveResult& s = level.pushOptimal;
+      if (!cratory::CheckLevel(level.grid).empty() || s.pushes < 2 * boxes + 1 ||
+          s.moves < 4 * boxes + 6) {
+        ++rejected.plain;
+      } else if (slot > 10 && level.greedySolves) {
+        ++rejected.greedy;
+      } else if (slot > 20 && s.pushes <= s.lowerBound) {
+        ++rejected.noDetour;
+      } else if (shapes.count(ShapeKey(level.grid)) ||
+                 std::any_of(others.begin(), others.end(), [&](const Grid& g) {
+                   return FloorOverlap(level.grid, g) >= kMostOverlap;
+                 })) {
+        ++rejected.alike;
+      } else {
+        fit.push_back({static_cast<double>(s.pushes) / boxes, std::move(level)});
+      }
+    }
+  }
+  // Rooms that reach the aim first, the most tangled of them first; then
+  // the rest, nearest the aim first.
+  std::stable_sort(fit.begin(), fit.end(), [&](const Scored& a, const Scored& b) {
+    const double ra = std::min(a.perBox, aim);
+    const double rb = std::min(b.perBox, aim);
+    if (ra != rb) return ra > rb;
+    return a.level.quality > b.level.quality;
+  });
+  if (static_cast<int>(fit.size()) > request.proofs) fit.resize(request.proofs);
+  for (const Scored& candidate : fit) {
+    Figures f;
+    if (!SolveForRecord(candidate.level.grid, request.mib, &f, &error)) continue;
+    std::cerr << "  " << f.pushes << " pushes, " << f.moves << " moves, proof "
+              << (f.proof == Proof::None ? "-" : ProofName(f.proof)) << ", " << f.seconds << " s\n";
+    if (f.proof != Proof::Moves) {
+      ++rejected.unproven;
+      continue;
+    }
+    const auto newLevels = ReplaceLevelBlock(*levelsText, slot, candidate.level.grid);
+    const auto newSolutions = ReplaceSolutionLine(*solutionsText, slot, f);
+    if (!newLevels) return Fail(levelsPath + ": no block for level " + std::to_string(slot));
+    if (!newSolutions) return Fail(solutionsPath + ": no line for level " + std::to_string(slot));
+    std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
+    outLevels << *newLevels;
+    std::ofstream outSolutions(solutionsPath, std::ios::binary | std::ios::trunc);
+    outSolutions << *newSolutions;
+    if (!outLevels || !outSolutions) return Fail("cannot write the results");
+    PrintFiguresHeader();
+    PrintFiguresRow(static_cast<std::size_t>(slot), f);
+    return 0;
+  }
+  std::cerr << "of " << rejected.rooms << " solved rooms: " << rejected.plain << " too plain, "
+            << rejected.greedy << " solved by the greedy player, " << rejected.noDetour
+            << " without a detour, " << rejected.alike << " like another level, "
+            << rejected.unproven << " without a proof\n";
+  return Fail("no level with a proven fewest-moves solution found for slot " +
+              std::to_string(slot));
+}
+
+std::optional<SlotRequest> ParseSlotArgs(int argc, char** argv, std::string* error) {
+  SlotRequest request;
+  char* end = nullptr;
+  const long slot = std::strtol(argv[2], &end, 10);
+  if (end == argv[2] || *end != '\0') {
+    *error = std::string("not a level number: '") + argv[2] + "'";
+    return std::nullopt;
+  }
+  request.slot = static_cast<int>(slot);
+  for (int i = 3; i + 2 < argc; i += 2) {
+    const char* value = argv[i + 1];
+    const double number = std::strtod(value, &end);
+    if (end == value || *end != '\0' || !(number >= 0)) {
+      *error = std::string("bad value for ") + argv[i] + ": '" + value + "'";
+      return std::nullopt;
+    }
+    const std::string_view option = argv[i];
+    if (option == "--pushes-per-box") {
+      request.pushesPerBox = number;
+    } else if (number < 1 || number != std::floor(number)) {
+      *error = std::string("bad value for ") + argv[i] + ": '" + value + "'";
+      return std::nullopt;
+    } else if (option == "--seed") {
+      request.seed = static_cast<std::uint64_t>(number);
+    } else if (option == "--rounds") {
+      request.rounds = static_cast<int>(number);
+    } else if (option == "--proofs") {
+      request.proofs = static_cast<int>(number);
+    } else if (option == "--record-mib") {
+      request.mib = static_cast<std::size_t>(number);
+    } else {
+      *error = std::string("unknown option ") + argv[i];
+      return std::nullopt;
+    }
+  }
+  if (argc % 2 == 0) {
+    *error = "expected LEVELS.txt SOLUTIONS.txt after the options";
+    return std::nullopt;
+  }
+  return request;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -457,12 +663,20 @@ int main(int argc, char** argv) {
     return Generate(seed, count, mib, argv[argc - 2], argv[argc - 1]);
   }
   if (argc == 4 && std::strcmp(argv[1], "report") == 0) return Report(argv[2], argv[3]);
+  if (argc >= 5 && std::strcmp(argv[1], "slot") == 0) {
+    std::string error;
+    const auto request = ParseSlotArgs(argc, argv, &error);
+    if (!request) return Fail(error);
+    return RegenerateSlot(*request, argv[argc - 2], argv[argc - 1]);
+  }
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "figures") == 0) {
     return FiguresOf(argv[2], argc == 4 ? argv[3] : "");
   }
   std::cerr << "usage:\n  cratory-generate --seed N [--count K] [--record-mib M] LEVELS.txt "
                "SOLUTIONS.txt\n"
                "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n"
-               "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n";
+               "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n"
+               "  cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]\n"
+               "                   [--pushes-per-box P] LEVELS.txt SOLUTIONS.txt\n";
   return 2;
 }

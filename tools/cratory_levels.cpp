@@ -247,8 +247,8 @@ int SolveFile(const SolveRequest& request) {
   }
   std::cout << r.solution << "\n"
             << "moves " << r.moves << ", pushes " << r.pushes << ", " << proof << "\n"
-            << "searched " << staged.byPushes.expanded << " positions for the fewest pushes in "
-            << seconds << " s\n";
+            << "searched " << staged.byPushes.expanded << " positions for the fewest pushes and "
+            << staged.byMoves.expanded << " for the fewest moves in " << seconds << " s\n";
   const std::string stopped = !pushesStopped.empty()  ? "fewest pushes not proven: " + pushesStopped
                               : !movesStopped.empty() ? "fewest moves not proven: " + movesStopped
                                                       : "";

@@ -523,7 +523,7 @@ std::uint32_t Search::PopBest() {
 }
 
 void Search::Admit(const Node& child) {
-  if (!weighted_ && child.g + child.h > opt_.knownLength) return;
+  if (!weighted_ && child.g + child.h >= opt_.knownLength) return;
   const std::uint32_t seen = FindNode(child);
   if (seen != 0 && nodes_[seen - 1].g <= child.g) return;
   const std::uint32_t index = nodes_.Add(child);
@@ -589,7 +589,7 @@ void Search::Expand(std::uint32_t index) {
     const int walk = WalkToFirstPush(node.boxes);
     if (walk > 0) {
       stored.h = static_cast<std::uint16_t>(stored.h + walk);
-      if (weighted_ || stored.g + stored.h <= opt_.knownLength) PushOpen(index);
+      if (weighted_ || stored.g + stored.h < opt_.knownLength) PushOpen(index);
       return;
     }
   }

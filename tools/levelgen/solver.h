@@ -60,9 +60,10 @@ struct SolveOptions {
   Goal goal = Goal::Pushes;
   SearchLimits limits;
   int weight = 3;  // for Goal::Any and Goal::ShortMoves: f = g + weight * h
-  // The length of a solution known already, in the goal's unit: positions
-  // whose estimate exceeds it are not kept, for an optimal solution cannot
-  // pass through them. Finding no solution then proves the known one best.
+  // The length of a solution known already, in the goal's unit: only
+  // positions whose estimate is below it are kept, for only they can lead to
+  // a shorter one. Finding no solution then proves the known one best, and
+  // the search never has to wade through the many positions that tie it.
   std::uint32_t knownLength = std::numeric_limits<std::uint32_t>::max();
 };
 
