@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QToolButton>
 #include <QUrl>
 
@@ -32,6 +33,23 @@ constexpr int kClientHeight = kToolBarHeight + kBoardHeight + kStripHeight + kSt
 std::string Utf8(const QString& s) {
   return s.toStdString();
 }
+
+// The bar shows the window's face between an etched edge: a dark line along
+// its top, a light one along its bottom. Painted here rather than by a style
+// sheet, which would put a style of its own behind every widget of the window.
+class EtchedToolBar final : public QToolBar {
+ public:
+  using QToolBar::QToolBar;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+  }
+};
 
 std::optional<Direction> ArrowOf(int key) {
   switch (key) {
@@ -76,19 +94,15 @@ void TFormMain::SetUpWindow() {
 }
 
 void TFormMain::BuildToolBar() {
-  ToolBar1 = new QToolBar(this);
+  ToolBar1 = new EtchedToolBar(this);
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setMovable(false);
   ToolBar1->setFloatable(false);
   ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
   ToolBar1->setIconSize(QSize(16, 16));
   ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  // Fixed after the look of the buttons: setting that frees the bar's height.
+  // The bar keeps its designed height whatever its buttons ask for.
   ToolBar1->setFixedHeight(kToolBarHeight);
-  ToolBar1->setStyleSheet(
-      "QToolBar { spacing: 0px; padding: 0px; margin: 0px;"
-      " border-top: 1px solid palette(mid); border-bottom: 1px solid palette(light); }"
-      " QToolButton { padding: 0px; margin: 0px; }");
   ToolBar1->layout()->setContentsMargins(0, 3, 0, 3);
   ToolBar1->layout()->setSpacing(0);
 
@@ -155,8 +169,6 @@ void TFormMain::BuildStatusLine() {
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFixedHeight(kStatusHeight);
-  StatusBar1->setStyleSheet(
-      "QStatusBar { margin: 0; padding: 0; } QStatusBar::item { border: 0; }");
   auto* panels = new QWidget(StatusBar1);
   auto* row = new QHBoxLayout(panels);
   row->setContentsMargins(0, 0, 0, 0);
