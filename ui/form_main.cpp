@@ -2,9 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
 #include <QToolButton>
@@ -28,6 +28,7 @@ constexpr int kButtonWidth = 35;
 constexpr int kButtonHeight = 36;
 constexpr int kStripHeight = 50;
 constexpr int kStatusHeight = 19;
+constexpr int kPanel0Width = 200;
 constexpr int kClientHeight = kToolBarHeight + kBoardHeight + kStripHeight + kStatusHeight;  // 533
 
 std::string Utf8(const QString& s) {
@@ -169,25 +170,22 @@ void TFormMain::BuildStatusLine() {
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFixedHeight(kStatusHeight);
-  auto* panels = new QWidget(StatusBar1);
-  auto* row = new QHBoxLayout(panels);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  Panel0 = new QLabel(panels);
+  Panel0 = new QLabel(StatusBar1);
   Panel0->setObjectName("Panel0");
-  Panel0->setFixedWidth(200);
-  Panel1 = new QLabel(panels);
+  Panel1 = new QLabel(StatusBar1);
   Panel1->setObjectName("Panel1");
   for (QLabel* panel : {Panel0, Panel1}) {
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setIndent(2);
-    row->addWidget(panel);
   }
-  row->setStretch(1, 1);
   setStatusBar(StatusBar1);
-  // The panels fill the line edge to edge, without the status bar's own margins;
-  // the window never changes its size.
-  panels->setGeometry(0, 0, kBoardWidth, kStatusHeight);
+  // The panels fill the line edge to edge, without the status bar's own
+  // margins, the last one to the window's right edge. Their places are fixed
+  // as the window's size is, so a new text is only painted: no layout is
+  // asked for on every key.
+  Panel0->setGeometry(0, 0, kPanel0Width, kStatusHeight);
+  Panel1->setGeometry(kPanel0Width, 0, kBoardWidth - kPanel0Width, kStatusHeight);
+  for (QLabel* panel : {Panel0, Panel1}) panel->setFixedSize(panel->size());
 }
 
 void TFormMain::KeepKeysOnWindow() {
