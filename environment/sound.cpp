@@ -130,7 +130,7 @@ class ServerSound final : public SoundOutput {
 
  private:
   struct Stream {
-    SampleSpec spec;
+    SampleSpec sampleSpec;
     pa_stream* stream = nullptr;
     bool corked = true;
   };
@@ -311,9 +311,9 @@ class ServerSound final : public SoundOutput {
     api_.pa_stream_unref(s.stream);
   }
 
-  Stream* StreamFor(const SampleSpec& spec) {
+  Stream* StreamFor(const SampleSpec& sampleSpec) {
     for (auto& s : streams_) {
-      if (s->spec == spec) return s.get();
+      if (s->sampleSpec == sampleSpec) return s.get();
     }
     if (streams_.size() == kMaxStreams) {
       auto idle = std::find_if(streams_.begin(), streams_.end(),
@@ -321,10 +321,10 @@ class ServerSound final : public SoundOutput {
       Close(**idle);
       streams_.erase(idle);
     }
-    const pa_sample_spec ss{ToPulse(spec.format), spec.rate,
-                            static_cast<std::uint8_t>(spec.channels)};
+    const pa_sample_spec ss{ToPulse(sampleSpec.format), sampleSpec.rate,
+                            static_cast<std::uint8_t>(sampleSpec.channels)};
     pa_channel_map map;
-    if (!api_.pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX))
+    if (!api_.pa_channel_map_init_extend(&map, sampleSpec.channels, PA_CHANNEL_MAP_WAVEEX))
       return nullptr;
     pa_proplist* props = api_.pa_proplist_new();
     api_.pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
@@ -333,14 +333,16 @@ class ServerSound final : public SoundOutput {
     if (!stream) return nullptr;
 
     auto s = std::make_unique<Stream>();
-    s->spec = spec;
+    s->sampleSpec = sampleSpec;
     s->stream = stream;
     api_.pa_stream_set_write_callback(stream, &ServerSound::OnWrite, this);
-    const auto bytesPerMs = static_cast<std::uint64_t>(spec.rate) * spec.FrameBytes() / 1000;
+    const auto bytesPerMs =
+        static_cast<std::uint64_t>(sampleSpec.rate) * sampleSpec.FrameBytes() / 1000;
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(std::max<std::uint64_t>(
-        kTargetLatencyMs * bytesPerMs / spec.FrameBytes() * spec.FrameBytes(), spec.FrameBytes()));
+        kTargetLatencyMs * bytesPerMs / sampleSpec.FrameBytes() * sampleSpec.FrameBytes(),
+        sampleSpec.FrameBytes()));
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
@@ -396,7 +398,7 @@ class ServerSound final : public SoundOutput {
   // written, waits for it to be played out, then parks the stream.
   void Feed(std::uint64_t want) {
     Stream* s = current_.stream;
-    const std::size_t frame = s->spec.FrameBytes();
+    const std::size_t frame = s->sampleSpec.FrameBytes();
     while (want >= frame && current_.offset < current_.end) {
       // Written from memory of our own, not from the library's shared pool:
       // every cue would take a fresh block of that pool, and a long game would
