@@ -80,19 +80,100 @@ class File {
   int fd_;
 };
 
-// Where a file's samples lie and how they become playable.
-struct Layout {
-  SampleSpec spec;
-  bool doubles = false;  // 64-bit float, played as 32-bit
-  std::uint64_t dataOffset = 0;
-  std::uint64_t dataBytes = 0;  // in the file, whole frames
-
-  std::size_t FileFrameBytes() const { return spec.FrameBytes() * (doubles ? 2 : 1); }
-  std::uint64_t PlayableBytes() const { return dataBytes / FileFrameBytes() * spec.FrameBytes(); }
+// How a file holds its samples.
+enum class Coding : std::uint8_t {
+  AsPlayed,  // in one of the encodings a server takes
+  Doubles,   // 64-bit float, played as 32-bit
+  MsAdpcm,   // 4-bit adaptive differences in blocks, played as 16-bit
+  ImaAdpcm,
 };
 
-std::optional<SampleSpec> SpecFromFormat(const std::uint8_t* fmt, std::size_t size, bool* doubles) {
-  if (size < 16) return std::nullopt;
+// One predictor of a block of MS ADPCM: the weights of the last two samples, in 256ths.
+struct Predictor {
+  int weight1 = 0;
+  int weight2 = 0;
+};
+
+// Where a file's samples lie and how they become playable.
+struct Layout {
+  SampleSpec spec;  // as played
+  Coding coding = Coding::AsPlayed;
+  // ADPCM comes in blocks that each start afresh from a header.
+  std::uint16_t blockAlign = 0;   // bytes of a block in the file
+  std::uint32_t blockFrames = 0;  // frames a whole block gives
+  std::vector<Predictor> predictors;
+  std::uint64_t dataOffset = 0;
+  std::uint64_t dataBytes = 0;   // in the file, whole frames or blocks
+  std::uint64_t factFrames = 0;  // frames the writer says it wrote; 0 if unknown
+
+  bool Adpcm() const { return coding == Coding::MsAdpcm || coding == Coding::ImaAdpcm; }
+  // The smallest piece of the file that can be played on its own.
+  std::size_t FileUnitBytes() const {
+    if (Adpcm()) return blockAlign;
+    return spec.FrameBytes() * (coding == Coding::Doubles ? 2 : 1);
+  }
+  std::size_t HeaderBytes() const {
+    return std::size_t{coding == Coding::MsAdpcm ? 7u : 4u} * spec.channels;
+  }
+  // Frames in a block of the given size; the last block of a file may be cut short.
+  std::uint32_t FramesIn(std::size_t bytes) const {
+    return bytes >= blockAlign ? blockFrames : FramesHeld(bytes);
+  }
+  // Frames the given bytes of a block can hold.
+  std::uint32_t FramesHeld(std::size_t bytes) const {
+    if (bytes < HeaderBytes()) return 0;
+    const std::size_t body = bytes - HeaderBytes();
+    if (coding == Coding::MsAdpcm) return static_cast<std::uint32_t>(2 + body * 2 / spec.channels);
+    // IMA ADPCM of more than one channel takes turns in groups of 8 samples.
+    if (spec.channels == 1) return static_cast<std::uint32_t>(1 + body * 2);
+    return static_cast<std::uint32_t>(1 + body / (std::size_t{4} * spec.channels) * 8);
+  }
+  std::uint64_t PlayableBytes() const {
+    if (!Adpcm()) return dataBytes / FileUnitBytes() * spec.FrameBytes();
+    std::uint64_t frames = dataBytes / blockAlign * blockFrames + FramesIn(dataBytes % blockAlign);
+    if (factFrames > 0) frames = std::min(frames, factFrames);
+    return frames * spec.FrameBytes();
+  }
+};
+
+// The block layout of an ADPCM format chunk; false if it makes no whole block.
+bool ReadAdpcmFormat(const std::uint8_t* fmt, std::size_t size, Layout* layout) {
+  const std::uint16_t channels = layout->spec.channels;
+  const std::uint16_t blockAlign = Le16(fmt + 12);
+  layout->blockAlign = blockAlign;
+  const std::size_t header = layout->HeaderBytes();
+  if (blockAlign < header || (layout->coding == Coding::ImaAdpcm && channels > 1 &&
+                              (blockAlign - header) % (std::size_t{4} * channels) != 0)) {
+    return false;
+  }
+  layout->blockFrames = layout->FramesHeld(blockAlign);
+  // A writer may say its blocks hold fewer frames than they could.
+  if (size >= 20 && Le16(fmt + 16) >= 2) {
+    const std::uint16_t declared = Le16(fmt + 18);
+    if (declared > 0) layout->blockFrames = std::min<std::uint32_t>(layout->blockFrames, declared);
+  }
+  if (layout->coding == Coding::MsAdpcm) {
+    static constexpr Predictor kStandard[] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                              {240, 0}, {460, -208}, {392, -232}};
+    layout->predictors.assign(std::begin(kStandard), std::end(kStandard));
+    // Files may carry their own table in place of the standard one.
+    if (size >= 22 && Le16(fmt + 16) >= 4) {
+      const std::size_t count = Le16(fmt + 20);
+      if (count > 0 && size >= 22 + count * 4) {
+        layout->predictors.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+          layout->predictors.push_back({static_cast<std::int16_t>(Le16(fmt + 22 + i * 4)),
+                                        static_cast<std::int16_t>(Le16(fmt + 24 + i * 4))});
+        }
+      }
+    }
+  }
+  return layout->blockFrames > 0;
+}
+
+// The playable encoding of a format chunk, or nothing for one that can't be played.
+bool ReadFormat(const std::uint8_t* fmt, std::size_t size, Layout* layout) {
+  if (size < 16) return false;
   std::uint16_t tag = Le16(fmt);
   const std::uint16_t channels = Le16(fmt + 2);
   const std::uint32_t rate = Le32(fmt + 4);
@@ -101,48 +182,54 @@ std::optional<SampleSpec> SpecFromFormat(const std::uint8_t* fmt, std::size_t si
   constexpr std::uint16_t kExtensible = 0xFFFE;
   if (tag == kExtensible) {
     // The sub-format's first two bytes are the plain format's tag.
-    if (size < 40) return std::nullopt;
+    if (size < 40) return false;
     tag = Le16(fmt + 24);
   }
-  if (channels == 0 || channels > kMaxChannels || rate == 0 || rate > kMaxRate) {
-    return std::nullopt;
-  }
+  if (channels == 0 || channels > kMaxChannels || rate == 0 || rate > kMaxRate) return false;
   // Samples may sit in wider containers than their bits (20 bits in 3 bytes or 4).
   std::size_t bytes = (bits + 7u) / 8u;
   if (blockAlign % channels == 0 && blockAlign / channels > bytes) bytes = blockAlign / channels;
 
-  SampleSpec spec;
+  SampleSpec& spec = layout->spec;
   spec.rate = rate;
   spec.channels = channels;
-  *doubles = false;
-  constexpr std::uint16_t kPcm = 1, kFloat = 3, kALaw = 6, kULaw = 7;
+  layout->coding = Coding::AsPlayed;
+  constexpr std::uint16_t kPcm = 1, kMsAdpcm = 2, kFloat = 3, kALaw = 6, kULaw = 7,
+                          kImaAdpcm = 0x11;
   switch (tag) {
-    case kPcm:
-      if (bytes == 1) {
-        spec.format = SampleFormat::U8;
-      } else if (bytes == 2) {
-        spec.format = SampleFormat::S16LE;
-      } else if (bytes == 3) {
-        spec.format = SampleFormat::S24LE;
-      } else if (bytes == 4) {
-        spec.format = SampleFormat::S32LE;
-      } else {
-        return std::nullopt;
-      }
-      return spec;
+    case kPcm: {
+      static constexpr SampleFormat kBySize[] = {SampleFormat::U8, SampleFormat::S16LE,
+                                                 SampleFormat::S24LE, SampleFormat::S32LE};
+      if (bytes < 1 || bytes > 4) return false;
+      spec.format = kBySize[bytes - 1];
+      return true;
+    }
     case kFloat:
-      if (bytes != 4 && bytes != 8) return std::nullopt;
+      if (bytes != 4 && bytes != 8) return false;
       spec.format = SampleFormat::F32LE;
-      *doubles = bytes == 8;
-      return spec;
+      if (bytes == 8) layout->coding = Coding::Doubles;
+      return true;
     case kALaw:
     case kULaw:
-      if (bytes != 1) return std::nullopt;
+      if (bytes != 1) return false;
       spec.format = tag == kALaw ? SampleFormat::ALaw : SampleFormat::ULaw;
-      return spec;
+      return true;
+    case kMsAdpcm:
+    case kImaAdpcm:
+      if (bits != 4) return false;
+      spec.format = SampleFormat::S16LE;
+      layout->coding = tag == kMsAdpcm ? Coding::MsAdpcm : Coding::ImaAdpcm;
+      return ReadAdpcmFormat(fmt, size, layout);
     default:
-      return std::nullopt;
+      return false;
   }
+}
+
+bool ReadFormatChunk(const File& file, std::uint64_t at, std::uint64_t size, Layout* layout) {
+  // Room for an MS ADPCM table of predictors; the rest of a longer chunk is not needed.
+  std::vector<std::uint8_t> fmt(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1024)));
+  return file.ReadAt(at, fmt.data(), fmt.size()) == fmt.size() &&
+         ReadFormat(fmt.data(), fmt.size(), layout);
 }
 
 // Walks the file's chunks for its format and its samples; the rest is skipped
@@ -153,21 +240,22 @@ std::optional<Layout> ReadLayout(const File& file, std::uint64_t fileSize) {
   if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
     return std::nullopt;
   }
-  std::optional<SampleSpec> spec;
-  bool doubles = false;
+  Layout layout;
+  bool format = false;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> data;
   std::uint64_t at = sizeof riff;
-  while (at + 8 <= fileSize && !(spec && data)) {
+  while (at + 8 <= fileSize && !(format && data)) {
     std::uint8_t head[8];
     if (file.ReadAt(at, head, sizeof head) != sizeof head) return std::nullopt;
     const std::uint64_t size = Le32(head + 4);
     const std::uint64_t body = at + 8;
-    if (std::memcmp(head, "fmt ", 4) == 0 && !spec) {
-      std::array<std::uint8_t, 40> fmt{};
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, fmt.size()));
-      if (file.ReadAt(body, fmt.data(), want) != want) return std::nullopt;
-      spec = SpecFromFormat(fmt.data(), want, &doubles);
-      if (!spec) return std::nullopt;
+    if (std::memcmp(head, "fmt ", 4) == 0 && !format) {
+      if (!ReadFormatChunk(file, body, size, &layout)) return std::nullopt;
+      format = true;
+    } else if (std::memcmp(head, "fact", 4) == 0 && size >= 4) {
+      std::uint8_t frames[4];
+      if (file.ReadAt(body, frames, sizeof frames) == sizeof frames)
+        layout.factFrames = Le32(frames);
     } else if (std::memcmp(head, "data", 4) == 0 && !data) {
       // A size past the end (a cut file, or a writer that never came back to
       // set it) means: up to the end.
@@ -175,12 +263,13 @@ std::optional<Layout> ReadLayout(const File& file, std::uint64_t fileSize) {
     }
     at = body + size + (size & 1);
   }
-  if (!spec || !data) return std::nullopt;
-  Layout layout;
-  layout.spec = *spec;
-  layout.doubles = doubles;
+  if (!format || !data) return std::nullopt;
+  // A count of frames matters only where blocks may end in padding.
+  if (!layout.Adpcm()) layout.factFrames = 0;
   layout.dataOffset = data->first;
-  layout.dataBytes = data->second / layout.FileFrameBytes() * layout.FileFrameBytes();
+  layout.dataBytes = layout.Adpcm()
+                         ? data->second
+                         : data->second / layout.FileUnitBytes() * layout.FileUnitBytes();
   return layout;
 }
 
@@ -191,6 +280,138 @@ void DoublesToFloats(const std::uint8_t* in, std::size_t samples, std::uint8_t* 
     const float f = static_cast<float>(d);
     std::memcpy(out + i * 4, &f, 4);
   }
+}
+
+std::int16_t Clamp16(int v) {
+  return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+}
+
+void PutSample(std::uint8_t* out, std::size_t index, int value) {
+  const auto v = static_cast<std::uint16_t>(Clamp16(value));
+  out[index * 2] = static_cast<std::uint8_t>(v & 0xFF);
+  out[index * 2 + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+std::int16_t S16(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(Le16(p));
+}
+
+// One channel's state while a block of MS ADPCM is decoded.
+struct MsChannel {
+  Predictor predictor;
+  int delta = 0;
+  int sample1 = 0;  // the newest sample
+  int sample2 = 0;
+
+  int Next(int nibble) {
+    static constexpr int kAdapt[16] = {230, 230, 230, 230, 307, 409, 512, 614,
+                                       768, 614, 512, 409, 307, 230, 230, 230};
+    const int signedNibble = nibble >= 8 ? nibble - 16 : nibble;
+    const int predicted =
+        ((sample1 * predictor.weight1 + sample2 * predictor.weight2) >> 8) + signedNibble * delta;
+    sample2 = sample1;
+    sample1 = Clamp16(predicted);
+    delta = std::max(16, (kAdapt[nibble] * delta) >> 8);
+    return sample1;
+  }
+};
+
+// Decodes up to frames frames of one MS ADPCM block; returns how many it gave.
+std::uint32_t DecodeMsBlock(const Layout& layout, std::span<const std::uint8_t> in,
+                            std::uint32_t frames, std::uint8_t* out) {
+  const std::size_t channels = layout.spec.channels;
+  frames = std::min(frames, layout.FramesIn(in.size()));
+  if (frames == 0) return 0;
+  std::vector<MsChannel> state(channels);
+  for (std::size_t c = 0; c < channels; ++c) {
+    const std::size_t index = in[c];
+    // An index past the table predicts nothing: the differences alone remain.
+    if (index < layout.predictors.size()) state[c].predictor = layout.predictors[index];
+    state[c].delta = S16(&in[channels + c * 2]);
+    state[c].sample1 = S16(&in[channels * 3 + c * 2]);
+    state[c].sample2 = S16(&in[channels * 5 + c * 2]);
+  }
+  // The header's older sample is the block's first.
+  for (std::size_t c = 0; c < channels; ++c) PutSample(out, c, state[c].sample2);
+  if (frames > 1) {
+    for (std::size_t c = 0; c < channels; ++c) PutSample(out, channels + c, state[c].sample1);
+  }
+  // Then a nibble a sample, the high one first, the channels taking turns.
+  const std::size_t total = frames * channels;
+  std::size_t sample = 2 * channels;
+  for (std::size_t i = layout.HeaderBytes(); i < in.size() && sample < total; ++i) {
+    for (const int nibble : {in[i] >> 4, in[i] & 0x0F}) {
+      if (sample == total) break;
+      PutSample(out, sample, state[sample % channels].Next(nibble));
+      ++sample;
+    }
+  }
+  return frames;
+}
+
+// One channel's state while a block of IMA ADPCM is decoded.
+struct ImaChannel {
+  int sample = 0;
+  int stepIndex = 0;
+
+  int Next(int nibble) {
+    static constexpr int kSteps[89] = {
+        7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+        25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+        88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+        307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+        1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+        3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+        12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    static constexpr int kIndexStep[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+    const int step = kSteps[stepIndex];
+    int difference = step >> 3;
+    if (nibble & 1) difference += step >> 2;
+    if (nibble & 2) difference += step >> 1;
+    if (nibble & 4) difference += step;
+    sample = Clamp16(nibble & 8 ? sample - difference : sample + difference);
+    stepIndex = std::clamp(stepIndex + kIndexStep[nibble & 7], 0, 88);
+    return sample;
+  }
+};
+
+// Decodes up to frames frames of one IMA ADPCM block; returns how many it gave.
+std::uint32_t DecodeImaBlock(const Layout& layout, std::span<const std::uint8_t> in,
+                             std::uint32_t frames, std::uint8_t* out) {
+  const std::size_t channels = layout.spec.channels;
+  frames = std::min(frames, layout.FramesIn(in.size()));
+  if (frames == 0) return 0;
+  std::vector<ImaChannel> state(channels);
+  for (std::size_t c = 0; c < channels; ++c) {
+    state[c].sample = S16(&in[c * 4]);
+    state[c].stepIndex = std::min<int>(in[c * 4 + 2], 88);
+    PutSample(out, c, state[c].sample);
+  }
+  // Each channel in turn gives 8 samples from 4 bytes, the low nibble first.
+  const std::uint8_t* body = in.data() + layout.HeaderBytes();
+  const std::size_t groups = (frames - 1 + 7) / 8;
+  for (std::size_t g = 0; g < groups; ++g) {
+    for (std::size_t c = 0; c < channels; ++c) {
+      const std::uint8_t* bytes = body + (g * channels + c) * 4;
+      for (std::size_t k = 0; k < 8; ++k) {
+        const std::size_t frame = 1 + g * 8 + k;
+        if (frame >= frames) break;
+        const int nibble = k % 2 ? bytes[k / 2] >> 4 : bytes[k / 2] & 0x0F;
+        PutSample(out, frame * channels + c, state[c].Next(nibble));
+      }
+    }
+  }
+  return frames;
+}
+
+// Decodes up to frames frames of one ADPCM block into 16-bit samples; returns
+// the bytes it wrote.
+std::size_t DecodeBlock(const Layout& layout, std::span<const std::uint8_t> in,
+                        std::uint32_t frames, std::uint8_t* out) {
+  const std::uint32_t got = layout.coding == Coding::MsAdpcm
+                                ? DecodeMsBlock(layout, in, frames, out)
+                                : DecodeImaBlock(layout, in, frames, out);
+  return std::size_t{got} * layout.spec.FrameBytes();
 }
 
 class KeptSound final : public WaveSound {
@@ -217,12 +438,25 @@ class FileSound final : public WaveSound {
   std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
     if (offset >= Bytes()) return 0;
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), Bytes() - offset));
-    if (!layout_.doubles) return file_->ReadAt(layout_.dataOffset + offset, out.data(), n);
-    // Whole samples only: offsets and sizes are frame multiples.
+    switch (layout_.coding) {
+      case Coding::AsPlayed:
+        return file_->ReadAt(layout_.dataOffset + offset, out.data(), n);
+      case Coding::Doubles:
+        return ReadDoubles(offset, out.first(n));
+      case Coding::MsAdpcm:
+      case Coding::ImaAdpcm:
+        return ReadBlocks(offset, out.first(n));
+    }
+    return 0;
+  }
+
+ private:
+  // Whole samples only: offsets and sizes are frame multiples.
+  std::size_t ReadDoubles(std::uint64_t offset, std::span<std::uint8_t> out) const {
     std::array<std::uint8_t, 8192> in;
     std::size_t done = 0;
-    while (done < n) {
-      const std::size_t part = std::min(n - done, in.size() / 2);
+    while (done < out.size()) {
+      const std::size_t part = std::min(out.size() - done, in.size() / 2);
       const std::size_t got =
           file_->ReadAt(layout_.dataOffset + (offset + done) * 2, in.data(), part * 2);
       DoublesToFloats(in.data(), got / 8, out.data() + done);
@@ -232,10 +466,44 @@ class FileSound final : public WaveSound {
     return done;
   }
 
- private:
+  // Decodes the blocks the wanted bytes lie in, one at a time.
+  std::size_t ReadBlocks(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    const std::size_t blockBytes = std::size_t{layout_.blockFrames} * layout_.spec.FrameBytes();
+    std::vector<std::uint8_t> in(layout_.blockAlign);
+    std::vector<std::uint8_t> decoded(blockBytes);
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const std::uint64_t block = (offset + done) / blockBytes;
+      const std::size_t within = static_cast<std::size_t>((offset + done) % blockBytes);
+      const std::size_t got =
+          file_->ReadAt(layout_.dataOffset + block * layout_.blockAlign, in.data(), in.size());
+      const std::size_t made =
+          DecodeBlock(layout_, {in.data(), got}, layout_.blockFrames, decoded.data());
+      if (made <= within) break;
+      const std::size_t part = std::min(made - within, out.size() - done);
+      std::memcpy(out.data() + done, decoded.data() + within, part);
+      done += part;
+    }
+    return done;
+  }
+
   Layout layout_;
   std::shared_ptr<const File> file_;
 };
+
+std::vector<std::uint8_t> DecodeAll(const Layout& layout, const std::vector<std::uint8_t>& raw) {
+  std::vector<std::uint8_t> samples(static_cast<std::size_t>(layout.PlayableBytes()));
+  const std::size_t frameBytes = layout.spec.FrameBytes();
+  std::size_t made = 0;
+  for (std::size_t at = 0; at < raw.size() && made < samples.size(); at += layout.blockAlign) {
+    const std::size_t size = std::min<std::size_t>(layout.blockAlign, raw.size() - at);
+    const auto frames = static_cast<std::uint32_t>(
+        std::min<std::size_t>(layout.blockFrames, (samples.size() - made) / frameBytes));
+    made += DecodeBlock(layout, {raw.data() + at, size}, frames, samples.data() + made);
+  }
+  samples.resize(made);
+  return samples;
+}
 
 }  // namespace
 
@@ -254,11 +522,22 @@ std::shared_ptr<const WaveSound> OpenWaveFile(const std::string& path, std::uint
 
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(layout->dataBytes));
   const std::size_t got = file->ReadAt(layout->dataOffset, raw.data(), raw.size());
-  raw.resize(got / layout->FileFrameBytes() * layout->FileFrameBytes());
-  if (!layout->doubles) return std::make_shared<KeptSound>(layout->spec, std::move(raw));
-  std::vector<std::uint8_t> floats(raw.size() / 2);
-  DoublesToFloats(raw.data(), raw.size() / 8, floats.data());
-  return std::make_shared<KeptSound>(layout->spec, std::move(floats));
+  raw.resize(got);
+  switch (layout->coding) {
+    case Coding::AsPlayed:
+      raw.resize(got / layout->FileUnitBytes() * layout->FileUnitBytes());
+      return std::make_shared<KeptSound>(layout->spec, std::move(raw));
+    case Coding::Doubles: {
+      raw.resize(got / layout->FileUnitBytes() * layout->FileUnitBytes());
+      std::vector<std::uint8_t> floats(raw.size() / 2);
+      DoublesToFloats(raw.data(), raw.size() / 8, floats.data());
+      return std::make_shared<KeptSound>(layout->spec, std::move(floats));
+    }
+    case Coding::MsAdpcm:
+    case Coding::ImaAdpcm:
+      return std::make_shared<KeptSound>(layout->spec, DecodeAll(*layout, raw));
+  }
+  return nullptr;
 }
 
 std::shared_ptr<const WaveSound> WaveCache::Get(const std::string& path) {

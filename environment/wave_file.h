@@ -47,8 +47,9 @@ class WaveSound {
 inline constexpr std::uint64_t kKeptSoundLimit = 2u << 20;
 
 // Reads a wave file: PCM of 8 to 32 bits, 32- or 64-bit float, A-law and
-// mu-law, also in the extensible layout. Anything else, or a file that isn't
-// a readable wave file, gives null.
+// mu-law, also in the extensible layout, and MS and IMA ADPCM, which play as
+// 16-bit PCM. Anything else, or a file that isn't a readable wave file, gives
+// null.
 std::shared_ptr<const WaveSound> OpenWaveFile(const std::string& path,
                                               std::uint64_t keptLimit = kKeptSoundLimit);
 

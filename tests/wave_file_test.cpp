@@ -211,6 +211,121 @@ TEST_F(WaveFileTest, FindsTheSamplesAmongOtherChunks) {
   }
 }
 
+// An ADPCM wave file: a format chunk with the block size, the frames a block
+// holds and, for MS ADPCM, a table of predictors; a fact chunk with the number
+// of frames when given (not 0); the blocks one after another.
+Bytes AdpcmWave(std::uint16_t tag, std::uint16_t channels, std::uint16_t blockAlign,
+                std::uint16_t blockFrames, const Bytes& blocks, std::uint32_t factFrames = 0,
+                const std::vector<std::pair<std::int16_t, std::int16_t>>& predictors = {
+                    {256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}}) {
+  Bytes fmt = FmtBody(
+      {.tag = tag, .channels = channels, .rate = 8000, .bits = 4, .blockAlign = blockAlign});
+  const bool ms = tag == 2;
+  Put16(fmt, static_cast<std::uint16_t>(ms ? 4 + predictors.size() * 4 : 2));
+  Put16(fmt, blockFrames);
+  if (ms) {
+    Put16(fmt, static_cast<std::uint16_t>(predictors.size()));
+    for (const auto& [first, second] : predictors) {
+      Put16(fmt, static_cast<std::uint16_t>(first));
+      Put16(fmt, static_cast<std::uint16_t>(second));
+    }
+  }
+  std::vector<Bytes> chunks = {Chunk("fmt ", fmt)};
+  if (factFrames) {
+    Bytes fact;
+    Put32(fact, factFrames);
+    chunks.push_back(Chunk("fact", fact));
+  }
+  chunks.push_back(Chunk("data", blocks));
+  return Riff(chunks);
+}
+
+Bytes Le16s(const std::vector<std::int16_t>& samples) {
+  Bytes b;
+  for (const std::int16_t s : samples) Put16(b, static_cast<std::uint16_t>(s));
+  return b;
+}
+
+// Blocks of each kind, mono and stereo, against the samples another decoder
+// makes of the same blocks; the header's samples and the order of the nibbles
+// and channels all show in them.
+TEST_F(WaveFileTest, DecodesAdpcmTo16Bits) {
+  // IMA ADPCM, mono: a header (sample, step index, 0), then 4 bytes, 8 samples.
+  const Bytes imaMono = {0xE8, 0x03, 20, 0, 0x07, 0x9C, 0x3F, 0xA1,   // 1000, index 20
+                         0x30, 0xF8, 40, 0, 0x70, 0x0F, 0x88, 0x24};  // -2000, index 40
+  const std::vector<std::int16_t> imaMonoSamples = {1000,  1093,  1106,  997,   954,   755,
+                                                    955,   1033,  915,   -2000, -1958, -1384,
+                                                    -2617, -2441, -2601, -2746, -1554, -753};
+  // IMA ADPCM, stereo: both headers, then 4 bytes of the left channel, 4 of the right.
+  const Bytes imaStereo = {0xF4, 0x01, 10,   0,    0x44, 0xFD, 30,   0,
+                           0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+  // MS ADPCM, mono: predictor, delta, newer sample, older sample, then a nibble
+  // a sample, the high one first.
+  const Bytes msMono = {1, 100, 0, 0x2C, 0x01, 0xC8, 0x00, 0x17, 0xF9, 0x80, 0x3C};
+  const std::vector<std::int16_t> msMonoSamples = {200,  300,   500,   1323,  1933,
+                                                   1206, -3185, -7576, -8265, -13386};
+  // MS ADPCM, stereo: each field for both channels in turn.
+  const Bytes msStereo = {3,    5,    50,   0,    0x90, 0x01, 0x18, 0xFC, 0xD0, 0x07,
+                          0x7C, 0xFC, 0xC4, 0x09, 0x1F, 0x72, 0xE3, 0x8C, 0x45, 0xB6};
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::uint16_t channels;
+    std::vector<std::int16_t> samples;
+  };
+  const Case cases[] = {
+      {"IMA mono", AdpcmWave(0x11, 1, 8, 9, imaMono), 1, imaMonoSamples},
+      {"IMA stereo",
+       AdpcmWave(0x11, 2, 16, 9, imaStereo),
+       2,
+       {500, -700, 511, -781, 517, -824, 535, -944, 550, -1057, 577, -1248, 618, -1535, 613, -1497,
+        689, -2018}},
+      {"MS mono", AdpcmWave(2, 1, 11, 10, msMono), 1, msMonoSamples},
+      {"MS stereo",
+       AdpcmWave(2, 2, 20, 8, msStereo),
+       2,
+       {-900, 2500, -1000, 2000, -925, 1162, -636, 1180, -919, 2142, -1601, 1734, -303, 3105, -2318,
+        7482}},
+      // A last block cut short gives what it holds; the writer's count of
+      // frames drops the padding of the last block.
+      {"IMA mono, cut short",
+       AdpcmWave(0x11, 1, 8, 9,
+                 [&] {
+                   Bytes b = imaMono;
+                   b.insert(b.end(), imaMono.begin(), imaMono.begin() + 6);
+                   return b;
+                 }()),
+       1,
+       [&] {
+         auto v = imaMonoSamples;
+         v.insert(v.end(), imaMonoSamples.begin(), imaMonoSamples.begin() + 5);
+         return v;
+       }()},
+      {"MS mono, frames counted", AdpcmWave(2, 1, 11, 10, msMono, 7), 1,
+       std::vector<std::int16_t>(msMonoSamples.begin(), msMonoSamples.begin() + 7)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write("adpcm.wav", c.file);
+    for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
+      SCOPED_TRACE(std::string(c.name) + (keptLimit ? ", kept" : ", from the file"));
+      const auto sound = OpenWaveFile(path, keptLimit);
+      ASSERT_TRUE(sound);
+      EXPECT_EQ(sound->Spec().format, SampleFormat::S16LE);
+      EXPECT_EQ(sound->Spec().channels, c.channels);
+      EXPECT_EQ(sound->Spec().rate, 8000u);
+      EXPECT_EQ(ReadAll(*sound), Le16s(c.samples));
+    }
+  }
+  // With predictor 0 of its own table being the standard table's predictor 1,
+  // the mono block decodes as with the standard table.
+  Bytes ownTable = msMono;
+  ownTable[0] = 0;
+  const auto own =
+      OpenWaveFile(Write("own.wav", AdpcmWave(2, 1, 11, 10, ownTable, 0, {{512, -256}, {0, 0}})));
+  ASSERT_TRUE(own);
+  EXPECT_EQ(ReadAll(*own), Le16s(msMonoSamples));
+}
+
 TEST_F(WaveFileTest, RefusesWhatItCannotPlay) {
   const Bytes data = Counting(64);
   Bytes notWave = Wave({}, data);
@@ -222,7 +337,10 @@ TEST_F(WaveFileTest, RefusesWhatItCannotPlay) {
       {"no format", Riff({Chunk("data", data)})},
       {"no samples", Riff({Chunk("fmt ", FmtBody({}))})},
       {"format cut short", Riff({Chunk("fmt ", Bytes(10, 1)), Chunk("data", data)})},
-      {"compressed", Wave({.tag = 0x11, .bits = 4}, data)},
+      {"IMA ADPCM, blocks too small for a header", Wave({.tag = 0x11, .bits = 4}, data)},
+      {"IMA ADPCM, stereo blocks of half groups",
+       Wave({.tag = 0x11, .channels = 2, .bits = 4, .blockAlign = 12}, data)},
+      {"MS ADPCM of 8 bits", Wave({.tag = 2, .bits = 8, .blockAlign = 64}, data)},
       {"mp3 inside", Wave({.tag = 0x55, .bits = 0}, data)},
       {"no channels", Wave({.channels = 0}, data)},
       {"rate too high", Wave({.rate = 1000000}, data)},
