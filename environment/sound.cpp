@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "environment/app_dir.h"
@@ -165,68 +166,91 @@ class ServerSound final : public SoundOutput {
 
   // ---- the sound thread ----
 
-  // Above the complexity limit; to be split into named steps.
-  // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-  void Run() {
-    pa_mainloop* loop = api_.Load() ? api_.pa_mainloop_new() : nullptr;
-    pa_io_event* waker = nullptr;
-    if (loop) {
-      loop_ = loop;
-      pa_mainloop_api* api = api_.pa_mainloop_get_api(loop);
-      waker = api->io_new(api, wake_, PA_IO_EVENT_INPUT, &ServerSound::OnWake, this);
-      Connect();
-    }
+  // What callers asked for since the thread last looked.
+  struct Requests {
+    std::vector<std::string> prepare;
+    std::deque<std::string> play;
+    bool prepareAsked = false;
+  };
 
-    for (;;) {
-      std::vector<std::string> prepare;
-      std::deque<std::string> play;
-      bool prepareAsked = false;
+  void Run() {
+    pa_io_event* waker = StartLoop();
+    while (std::optional<Requests> asked = TakeRequests()) {
+      Serve(*asked);
+      if (!WaitForMore()) break;
+    }
+    StopLoop(waker);
+  }
+
+  // Loads the library and connects to the server; without the library the
+  // thread only answers requests, silently. Returns the loop's watch on wake_.
+  pa_io_event* StartLoop() {
+    loop_ = api_.Load() ? api_.pa_mainloop_new() : nullptr;
+    if (!loop_) return nullptr;
+    pa_mainloop_api* api = api_.pa_mainloop_get_api(loop_);
+    pa_io_event* waker = api->io_new(api, wake_, PA_IO_EVENT_INPUT, &ServerSound::OnWake, this);
+    Connect();
+    return waker;
+  }
+
+  // Nothing once the output is being closed.
+  std::optional<Requests> TakeRequests() {
+    std::lock_guard lock(mutex_);
+    if (quit_) return std::nullopt;
+    Requests asked;
+    asked.prepare.swap(toPrepare_);
+    asked.play.swap(waiting_);
+    asked.prepareAsked = prepareAsked_ && !prepareDone_;
+    return asked;
+  }
+
+  void Serve(Requests& asked) {
+    for (const std::string& path : asked.prepare) PrepareFile(path);
+    // Only the newest request is heard; older ones that came together with
+    // it would be cut at once, but a missing file still beeps.
+    while (!asked.play.empty()) {
+      const std::string path = std::move(asked.play.front());
+      asked.play.pop_front();
+      if (asked.play.empty()) {
+        PlayFile(path);
+      } else if (!cache_.Get(path)) {
+        Stop();
+        Fallback();
+      }
+    }
+    // Done after the cues that came with it, so that waiting for it also
+    // waits for them.
+    if (asked.prepareAsked) {
       {
         std::lock_guard lock(mutex_);
-        if (quit_) break;
-        prepare.swap(toPrepare_);
-        play.swap(waiting_);
-        prepareAsked = prepareAsked_ && !prepareDone_;
+        prepareDone_ = true;
       }
-      for (const std::string& path : prepare) PrepareFile(path);
-      // Only the newest request is heard; older ones that came together with
-      // it would be cut at once, but a missing file still beeps.
-      while (!play.empty()) {
-        const std::string path = std::move(play.front());
-        play.pop_front();
-        if (play.empty()) {
-          PlayFile(path);
-        } else if (!cache_.Get(path)) {
-          Stop();
-          Fallback();
-        }
-      }
-      // Done after the cues that came with it, so that waiting for it also
-      // waits for them.
-      if (prepareAsked) {
-        {
-          std::lock_guard lock(mutex_);
-          prepareDone_ = true;
-        }
-        prepared_.notify_all();
-      }
-      if (loop) {
-        if (api_.pa_mainloop_iterate(loop, 1, nullptr) < 0) break;
-        CheckServer();
-      } else {
-        pollfd wait{wake_, POLLIN, 0};
-        poll(&wait, 1, -1);
-        ClearWake();
-      }
+      prepared_.notify_all();
     }
+  }
 
-    DropConnection();
-    if (loop) {
-      pa_mainloop_api* api = api_.pa_mainloop_get_api(loop);
-      if (parkTimer_) api->time_free(parkTimer_);
-      if (waker) api->io_free(waker);
-      api_.pa_mainloop_free(loop);
+  // Sleeps until a caller wakes the thread, serving the server meanwhile;
+  // false if the server's loop failed.
+  bool WaitForMore() {
+    if (!loop_) {
+      pollfd wait{wake_, POLLIN, 0};
+      poll(&wait, 1, -1);
+      ClearWake();
+      return true;
     }
+    if (api_.pa_mainloop_iterate(loop_, 1, nullptr) < 0) return false;
+    CheckServer();
+    return true;
+  }
+
+  void StopLoop(pa_io_event* waker) {
+    DropConnection();
+    if (!loop_) return;
+    pa_mainloop_api* api = api_.pa_mainloop_get_api(loop_);
+    if (parkTimer_) api->time_free(parkTimer_);
+    if (waker) api->io_free(waker);
+    api_.pa_mainloop_free(loop_);
+    loop_ = nullptr;
   }
 
   bool QuitAsked() {
