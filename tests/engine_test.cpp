@@ -125,6 +125,37 @@ TEST(LoadLevel, BoxesOnTargetsDoNotCountAndTheLastKeeperWins) {
   EXPECT_EQ(game.State().PlayerCol, 5);
 }
 
+// Levels start with the keeper facing down, in either frame (57, 58 in a
+// record); any other keeper code there is drawn but is not where the keeper
+// stands. The codes are written out: they are the record format.
+TEST(LoadLevel, OnlyAKeeperFacingDownIsTakenAsTheStart) {
+  std::string error;
+  const std::optional<Grid> room = ParseGrid(
+      "________________\n________________\n________________\n__######________\n"
+      "__#-$.-#________\n__#----#________\n__######________\n________________\n"
+      "________________\n________________\n________________\n________________\n"
+      "________________\n________________",
+      &error);
+  ASSERT_TRUE(room) << error;
+  const struct {
+    CellCode code;
+    bool isStart;
+  } cases[] = {{57, true}, {58, true}, {51, false}, {56, false}, {67, false}, {68, false}};
+  for (const auto& c : cases) {
+    Grid grid = *room;
+    grid[5 * kCols + 4] = c.code;  // row 6, column 5
+    const auto bytes = EncodeRecord(grid);
+    FakeStore store;
+    store.records["BOX1"] = {bytes.begin(), bytes.end()};
+    RecordingHost host;
+    Game game(host, host, store);
+    game.LoadLevel(1);
+    EXPECT_EQ(game.State().board.At(6, 5), c.code) << c.code;
+    EXPECT_EQ(game.State().PlayerRow, c.isStart ? 6 : 0) << c.code;
+    EXPECT_EQ(game.State().PlayerCol, c.isStart ? 5 : 0) << c.code;
+  }
+}
+
 TEST(LoadLevel, OverwritesEveryCell) {
   RecordingHost host;
   Game game(host, host);
