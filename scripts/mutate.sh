@@ -42,8 +42,10 @@ bin="$work/build"
 mkdir -p "$work"
 rm -rf "$src"
 mkdir -p "$src"
-# The sources as they are now, committed or not.
-git ls-files -z -co --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$src"
+# The sources as they are now, committed or not, stamped now: with their own
+# times they could be older than objects an interrupted run built from a
+# mutant, and the build would keep the mutant.
+git ls-files -z -co --exclude-standard | tar --null -T - -cf - | tar -xmf - -C "$src"
 
 # The standard library checks its bounds here, as the sanitizer build in CI
 # would: a mutant that reads outside an array is caught, not left to chance.
