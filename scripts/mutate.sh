@@ -60,8 +60,11 @@ suites() {
   local t
   for t in "${targets[@]}"; do
     [[ "${1:-}" == all ]] || grep -q "Linking CXX executable tests/$t\$" "$work/build.log" || continue
-    # A mutant that loops for ever is caught by the clock.
-    (cd "$bin/tests" && nice -n 15 timeout 300 "./$t" --gtest_brief=1) >>"$work/test.log" 2>&1 ||
+    # A mutant that loops for ever is stopped by the CPU time it has used
+    # (the suites need about a second of it), which a busy machine does not
+    # stretch; the clock is a last resort for one that sleeps or waits.
+    (cd "$bin/tests" && ulimit -t 10 && nice -n 15 timeout 300 "./$t" --gtest_brief=1) \
+      >>"$work/test.log" 2>&1 ||
       return 1
   done
 }
