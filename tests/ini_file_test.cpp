@@ -182,6 +182,13 @@ TEST(IniFile, ReadsHandEditedFiles) {
       {"[score]\nlastscore=a=b\n", "score", "lastscore", -1},
       {"[score]\nlastscore=5 ; comment\n", "score", "lastscore", -1},
       {"[box]\nbox10=4\nbox1=8\n", "box", "box1", 8},
+      // Letters match in either case, on either side, the ends of the
+      // alphabet too; the signs just outside it ('@' and '`', '[' and '{')
+      // are not letters.
+      {"[AZ]\nZA=5\n", "az", "za", 5},
+      {"[az]\nza=5\n", "AZ", "ZA", 5},
+      {"[s]\n@[=5\n", "s", "`{", -1},
+      {"[s]\n`{=5\n", "s", "@[", -1},
       {"[score\nlastscore=6\n", "score", "lastscore", 6},
       {std::string("[score]\nlastscore=1\0"
                    "2\n",
