@@ -14,7 +14,8 @@
 //       replaces level N (2..100) by a new one with as many boxes whose fewest
 //       moves are proven within M MiB (192), and rewrites its lines in both
 //       files. Of 16 R rooms (320), the K (12) nearest P pushes per box (the
-//       old level's) are tried.
+//       old level's) are tried. A level whose fewest moves are proven already
+//       is only replaced by one with more pushes.
 
 #include <algorithm>
 #include <chrono>
@@ -506,15 +507,16 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   Puzzle oldPuzzle;
   if (!oldPuzzle.Load(old, &error)) return Fail("level " + std::to_string(slot) + ": " + error);
   const int boxes = static_cast<int>(oldPuzzle.Boxes().size());
-  double aim = 0;
-  if (request.pushesPerBox) {
-    aim = *request.pushesPerBox;
-  } else {
-    SolveOptions options;
-    options.goal = Goal::Pushes;
-    const SolveResult r = Solve(oldPuzzle, options);
-    if (r.status == SolveStatus::Solved) aim = static_cast<double>(r.pushes) / boxes;
-  }
+  SolveOptions pushesOnly;
+  pushesOnly.goal = Goal::Pushes;
+  const SolveResult oldBest = Solve(oldPuzzle, pushesOnly);
+  const int oldPushes = oldBest.status == SolveStatus::Solved ? oldBest.pushes : 0;
+  const double aim = request.pushesPerBox.value_or(static_cast<double>(oldPushes) / boxes);
+  // A level already proven gives way only to one with more pushes: the
+  // command is then run to raise the pushes per box, never to lower them.
+  const auto stored = ParseSolutions(*solutionsText, &error);
+  if (!stored) return Fail(solutionsPath + ": " + error);
+  const bool oldProven = stored->count(slot) && stored->at(slot).proof == Proof::Moves;
   std::set<std::string> shapes;
   std::vector<Grid> others;
   for (int i = 0; i < static_cast<int>(levels->size()); ++i) {
@@ -527,7 +529,7 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   std::cerr << "slot " << slot << ": " << boxes << " boxes, aiming at " << aim
             << " pushes per box\n";
   struct {
-    int rooms = 0, plain = 0, greedy = 0, noDetour = 0, alike = 0, unproven = 0;
+    int rooms = 0, plain = 0, greedy = 0, noDetour = 0, fewer = 0, alike = 0, unproven = 0;
   } rejected;
   struct Scored {
     double perBox;
@@ -545,6 +547,8 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
         ++rejected.greedy;
       } else if (slot > 20 && s.pushes <= s.lowerBound) {
         ++rejected.noDetour;
+      } else if (oldProven && s.pushes <= oldPushes) {
+        ++rejected.fewer;
       } else if (shapes.count(ShapeKey(level.grid)) ||
                  std::any_of(others.begin(), others.end(), [&](const Grid& g) {
                    return FloorOverlap(level.grid, g) >= kMostOverlap;
@@ -588,10 +592,12 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   }
   std::cerr << "of " << rejected.rooms << " solved rooms: " << rejected.plain << " too plain, "
             << rejected.greedy << " solved by the greedy player, " << rejected.noDetour
-            << " without a detour, " << rejected.alike << " like another level, "
-            << rejected.unproven << " without a proof\n";
-  return Fail("no level with a proven fewest-moves solution found for slot " +
-              std::to_string(slot));
+            << " without a detour, " << rejected.fewer
+            << " with no more pushes than the proven level they would replace, " << rejected.alike
+            << " like another level, " << rejected.unproven << " without a proof\n";
+  return Fail("no level found for slot " + std::to_string(slot) +
+              (oldProven ? " with more pushes than the one there" : "") +
+              " whose fewest moves could be proven");
 }
 
 std::optional<SlotRequest> ParseSlotArgs(int argc, char** argv, std::string* error) {
