@@ -178,6 +178,7 @@ TEST(IniFile, ReadsHandEditedFiles) {
       {"lastscore=3\n[score]\n", "score", "lastscore", -1},
       {"[score]\nlastscore=\n", "score", "lastscore", -1},
       {"[score]\nlastscore\n", "score", "lastscore", -1},
+      {"[box]\n7\n", "box", "7", -1},  // not a key whose value is its own name
       {"[score]\n;lastscore=3\n#lastscore=4\n", "score", "lastscore", -1},
       {"[score]\nlastscore=a=b\n", "score", "lastscore", -1},
       {"[score]\nlastscore=5 ; comment\n", "score", "lastscore", -1},
@@ -265,6 +266,9 @@ TEST(IniFile, WritesCreateAndChangeOnlyWhatTheyMust) {
       // A new key after the section's last line, before the blank lines.
       {"[box]\r\nbox1=9\r\n\r\n[sound]\r\nsound=0\r\n", "box", "box2", "30",
        "[box]\r\nbox1=9\r\nbox2=30\r\n\r\n[sound]\r\nsound=0\r\n"},
+      // A line without '=' holds no key, even one that is the key's name:
+      // it stays as it is and the key is added after it.
+      {"[score]\nlastscore\n", "score", "lastscore", "12", "[score]\nlastscore\nlastscore=12\n"},
       // A new section at the end, after a last line without a break.
       {"[score]\nlastscore=3", "box", "box1", "5", "[score]\nlastscore=3\n[box]\nbox1=5\n"},
       {"[box]\nbox1=3", "box", "box2", "5", "[box]\nbox1=3\nbox2=5\n"},
