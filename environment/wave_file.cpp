@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace cratory {
@@ -307,11 +308,15 @@ struct MsChannel {
     static constexpr int kAdapt[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                        768, 614, 512, 409, 307, 230, 230, 230};
     const int signedNibble = nibble >= 8 ? nibble - 16 : nibble;
-    const int predicted =
-        ((sample1 * predictor.weight1 + sample2 * predictor.weight2) >> 8) + signedNibble * delta;
+    // Wider than int: two products of 16-bit values may not fit in one.
+    const std::int64_t weighted =
+        std::int64_t{sample1} * predictor.weight1 + std::int64_t{sample2} * predictor.weight2;
+    const std::int64_t predicted = (weighted >> 8) + std::int64_t{signedNibble} * delta;
     sample2 = sample1;
-    sample1 = Clamp16(predicted);
-    delta = std::max(16, (kAdapt[nibble] * delta) >> 8);
+    sample1 = static_cast<int>(std::clamp<std::int64_t>(predicted, -32768, 32767));
+    // Held below where the next step could overflow; real files never come near.
+    constexpr int kMaxDelta = std::numeric_limits<int>::max() / 768;
+    delta = std::clamp((kAdapt[nibble] * delta) >> 8, 16, kMaxDelta);
     return sample1;
   }
 };

@@ -326,6 +326,19 @@ TEST_F(WaveFileTest, DecodesAdpcmTo16Bits) {
   EXPECT_EQ(ReadAll(*own), Le16s(msMonoSamples));
 }
 
+// The largest differences, again and again, grow the step of MS ADPCM
+// without bound; it is held where it can't overflow, and the samples stay
+// at the ends of their range.
+TEST_F(WaveFileTest, AdpcmStepsStayInRange) {
+  Bytes block = {0, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F};  // delta and both samples 32767
+  block.resize(7 + 200, 0x77);                            // +7 times the step, every nibble
+  const auto sound = OpenWaveFile(Write("loud.wav", AdpcmWave(2, 1, 207, 402, block)));
+  ASSERT_TRUE(sound);
+  const Bytes out = ReadAll(*sound);
+  ASSERT_EQ(out.size(), 402u * 2);
+  EXPECT_EQ(Bytes(out.end() - 2, out.end()), Le16s({32767}));
+}
+
 TEST_F(WaveFileTest, RefusesWhatItCannotPlay) {
   const Bytes data = Counting(64);
   Bytes notWave = Wave({}, data);
