@@ -2,10 +2,12 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +327,44 @@ TEST(IniFile, FailedWritesRaiseTheErrorAndLeaveNoTrace) {
   }
   EXPECT_TRUE(fs::is_directory(dir / "Folder.ini"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// System calls that answer unusually, in a child that can neither grow a file
+// past 64 KiB nor spin for long: errno left at EINTR by some earlier call, the
+// file opened as descriptor 0 when standard input is closed, a write the size
+// limit cuts short. Each read and write must end, and end as it should.
+TEST(IniFile, UnusualSystemCallAnswersAreTakenForWhatTheyAre) {
+  TempDir dir;
+  const fs::path path = dir / "Cratory.ini";
+  WriteFile(path, "[box]\r\nbox1=5\r\n");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit cpu{5, 5};
+    const rlimit size{1 << 16, 1 << 16};
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(10);
+    IniFile ini(path.string());
+    errno = EINTR;
+    if (ini.ReadInteger("box", "box1", 0) != 5) ::_exit(11);
+    errno = EINTR;
+    ini.WriteInteger("box", "box1", 6);
+    if (ReadFile(path) != "[box]\r\nbox1=6\r\n") ::_exit(12);
+    ::close(STDIN_FILENO);
+    if (ini.ReadInteger("box", "box1", 0) != 6) ::_exit(13);
+    if (::fcntl(STDIN_FILENO, F_GETFD) != -1) ::_exit(14);  // left open
+    try {
+      ini.WriteString("box", "box2", std::string(1 << 17, '7'));
+      ::_exit(15);
+    } catch (const IniFileError&) {
+    }
+    if (ReadFile(path) != "[box]\r\nbox1=6\r\n") ::_exit(16);
+    ::_exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed exits with this status";
 }
 
 TEST(IniFile, EveryReadAsksTheFile) {
