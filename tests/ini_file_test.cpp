@@ -60,6 +60,14 @@ std::set<std::string> Names(const fs::path& folder) {
 constexpr uid_t kPlayer = 65534;
 constexpr uid_t kOtherPlayer = 65533;
 
+// The process's open file descriptors, by number.
+std::set<std::string> OpenDescriptors() {
+  std::set<std::string> fds;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+    fds.insert(entry.path().filename().string());
+  return fds;
+}
+
 bool IsRoot() {
   return ::geteuid() == 0;
 }
@@ -251,6 +259,7 @@ TEST(IniFile, ReadBoolFollowsIntegers) {
 }
 
 TEST(IniFile, WritesCreateAndChangeOnlyWhatTheyMust) {
+  const std::set<std::string> openBefore = OpenDescriptors();
   TempDir dir;
   const fs::path path = dir / "Cratory.ini";
   IniFile ini(path.string());
@@ -308,8 +317,9 @@ TEST(IniFile, WritesCreateAndChangeOnlyWhatTheyMust) {
     EXPECT_EQ(ReadFile(path), c.after) << c.before;
     EXPECT_EQ(ini.ReadString(c.section, c.key), c.value);
   }
-  // Nothing but the file is left in the folder.
+  // Nothing but the file is left in the folder, and no descriptor open.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(OpenDescriptors(), openBefore);
 }
 
 TEST(IniFile, FailedWritesRaiseTheErrorAndLeaveNoTrace) {
@@ -440,6 +450,16 @@ TEST(IniFile, AnotherUsersWritableFileKeepsItsOwner) {
   EXPECT_EQ(status.st_uid, kPlayer);
   EXPECT_EQ(status.st_mode & 07777, 0666u);
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"Cratory.ini"});
+
+  // Root can hand a new file to the owner, so its write is the whole-file
+  // replace, never a rewrite in place that a crash could leave half done.
+  EXPECT_EQ(TryWrite(path, "box", "box3", "7"), "written");
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, status.st_ino);
+  EXPECT_EQ(after.st_uid, kPlayer);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_EQ(ReadFile(path), "[box]\nbox1=9\nbox2=30\nbox3=7\n");
 }
 
 TEST(IniFile, WritesThroughSymbolicLinks) {
@@ -613,11 +633,15 @@ TEST(IniFile, AWriteKilledPartWayLeavesAWholeFileAndNoTrace) {
   for (const std::string& name : others) WriteFile(dir / name, "mine");
   fs::remove(dir / ".Cratory.ini.tmp-Folder");
   fs::create_directory(dir / ".Cratory.ini.tmp-Folder");
+  // A link of that name is not a temp file of ours either: they are regular files.
+  fs::create_symlink("elsewhere", dir / ".Cratory.ini.tmp-Link12");
   IniFile(path.string()).WriteInteger("box", "box1", 1);
   std::set<std::string> expected = others;
+  expected.insert(".Cratory.ini.tmp-Link12");
   expected.insert("Cratory.ini");
   EXPECT_EQ(Names(dir.Path()), expected);
   for (const std::string& name : others) fs::remove(dir / name);
+  fs::remove(dir / ".Cratory.ini.tmp-Link12");
 
   // A copy killed at whatever point of its writes it has reached.
   const pid_t pid = ::fork();
