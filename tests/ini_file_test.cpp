@@ -232,6 +232,19 @@ TEST(IniFile, ReadsHandEditedFiles) {
   }
 }
 
+// One pair of like quotes around a value goes, however short the value.
+TEST(IniFile, ReadStringTakesOffOnePairOfQuotes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\"\"", ""}, {"''", ""},       {"\"a\"", "a"},       {"'\"a\"'", "\"a\""},
+      {"\"", "\""}, {"\"a'", "\"a'"}, {" \"a b\" ", "a b"},
+  };
+  TempDir dir;
+  for (const auto& [value, expected] : cases) {
+    WriteFile(dir / "Cratory.ini", "[s]\nk=" + value + "\n");
+    EXPECT_EQ(IniFile((dir / "Cratory.ini").string()).ReadString("s", "k"), expected) << value;
+  }
+}
+
 TEST(IniFile, ReadsNeverFail) {
   TempDir dir;
   IniFile missing((dir / "Cratory.ini").string());
@@ -362,12 +375,16 @@ TEST(IniFile, UnusualSystemCallAnswersAreTakenForWhatTheyAre) {
     ::close(STDIN_FILENO);
     if (ini.ReadInteger("box", "box1", 0) != 6) ::_exit(13);
     if (::fcntl(STDIN_FILENO, F_GETFD) != -1) ::_exit(14);  // left open
+    ini.WriteInteger("box", "box1", 7);  // the lock file opens as descriptor 0 now
+    if (ReadFile(path) != "[box]\r\nbox1=7\r\n") ::_exit(17);
+    if (::fcntl(STDIN_FILENO, F_GETFD) != -1) ::_exit(18);
+    if (Names(dir.Path()) != std::set<std::string>{"Cratory.ini"}) ::_exit(19);
     try {
       ini.WriteString("box", "box2", std::string(1 << 17, '7'));
       ::_exit(15);
     } catch (const IniFileError&) {
     }
-    if (ReadFile(path) != "[box]\r\nbox1=6\r\n") ::_exit(16);
+    if (ReadFile(path) != "[box]\r\nbox1=7\r\n") ::_exit(16);
     ::_exit(0);
   }
   ASSERT_GT(pid, 0);
@@ -434,6 +451,51 @@ TEST(IniFile, WritesOnlyWhatThePlayerMayReadAndWrite) {
 
 // A file of someone else's that the player may write, in a shared folder where
 // it can't be replaced: written where it stands, and still that owner's.
+// A lock file another user's write left behind (root's, killed part way):
+// one the player can open to read still lets the write through, unless no new
+// file can be made in that folder; one the player can't open at all stops the
+// write, and stays where it is, for it is not the player's lock.
+TEST(IniFile, ALockFileLeftByAnotherUser) {
+  if (!IsRoot()) GTEST_SKIP() << "needs two users, so runs as root";
+  const std::string before = "[score]\r\nlastscore=7\r\n";
+  struct Case {
+    const char* what;
+    fs::perms lock, folder;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"a lock file the player can read", fs::perms(0644), fs::perms(0777), true},
+      {"a lock file the player can't open", fs::perms(0000), fs::perms(0777), false},
+      {"a readable lock file in a folder where nothing can be made", fs::perms(0644),
+       fs::perms(0555), false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const fs::path folder = dir / "game";
+    const fs::path path = folder / "Cratory.ini";
+    const fs::path lock = folder / ".Cratory.ini.lock";
+    fs::create_directory(folder);
+    WriteFile(path, before);
+    GiveToPlayer(path);
+    WriteFile(lock, "");
+    fs::permissions(lock, c.lock);
+    fs::permissions(folder, c.folder);
+
+    const std::string report = AsPlayer([&] { return TryWrite(path, "score", "lastscore", "12"); });
+
+    fs::permissions(folder, fs::perms(0755));
+    if (c.written) {
+      EXPECT_EQ(report, "written") << c.what;
+      EXPECT_EQ(ReadFile(path), "[score]\r\nlastscore=12\r\n") << c.what;
+    } else {
+      EXPECT_EQ(report, "Unable to write to " + path.string()) << c.what;
+      EXPECT_EQ(ReadFile(path), before) << c.what;
+      EXPECT_TRUE(fs::exists(lock)) << c.what;
+    }
+  }
+}
+
 TEST(IniFile, AnotherUsersWritableFileKeepsItsOwner) {
   if (!IsRoot()) GTEST_SKIP() << "needs two users, so runs as root";
   TempDir dir;
