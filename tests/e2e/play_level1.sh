@@ -72,7 +72,7 @@ xdotool windowactivate --sync "$box" key Return
 # The waits below end as soon as what they wait for happens; their limits are
 # only there to end a hung run, far beyond what a busy machine needs.
 for _ in $(seq 600); do
-  xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | grep -qx "$box" || break
+  xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | grep -x "$box" >/dev/null || break
   sleep 0.1
 done
 

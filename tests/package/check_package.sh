@@ -63,7 +63,7 @@ if [[ -n "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
 fi
 # The program links to the home page the package names.
 homepage="$(dpkg-deb -f "$deb" Homepage)"
-if ! strings "$work/root/usr/libexec/cratory/Cratory" | grep -qxF "$homepage"; then
+if ! strings "$work/root/usr/libexec/cratory/Cratory" | grep -xF "$homepage" >/dev/null; then
   echo "FAIL: the program does not link to the package's home page $homepage"
   fail=1
 fi

@@ -18,7 +18,7 @@ for tool in apt-get Xvfb openbox xdotool setpriv; do
     exit 77
   fi
 done
-if dpkg-query -W -f='${Status}' cratory 2>/dev/null | grep -q 'install ok installed'; then
+if dpkg-query -W -f='${Status}' cratory 2>/dev/null | grep 'install ok installed' >/dev/null; then
   echo "SKIP: cratory is installed on this system already"
   exit 77
 fi

@@ -24,7 +24,7 @@ if [[ "$(basename "$exec_line")" != cratory || ! -x "$launcher" ]]; then
   echo "FAIL: the menu entry runs '$exec_line', but the install has no such command"
   exit 1
 fi
-if find "$work/prefix" -name Cratory -path '*/bin/*' | grep -q .; then
+if find "$work/prefix" -name Cratory -path '*/bin/*' | grep . >/dev/null; then
   echo "FAIL: the program file is on the search path"
   exit 1
 fi
