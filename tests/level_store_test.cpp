@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+
 #include "engine/level_notation.h"
 #include "engine/level_store.h"
 
@@ -54,6 +57,20 @@ TEST(LevelNotation, RoundTripAndErrors) {
   EXPECT_NE(error.find("line 1 column 4"), std::string::npos);
   EXPECT_FALSE(ParseLevelFile("BOX1\n________________\n", &error));
   EXPECT_NE(error.find("cut short"), std::string::npos);
+  // A whole level, then one cut short: the second is the one named.
+  std::string two = "BOX1\n" + FormatGrid(grid);
+  if (two.back() != '\n') two += '\n';
+  EXPECT_FALSE(ParseLevelFile(two + "BOX2\n________________\n", &error));
+  EXPECT_NE(error.find("level BOX2 (line 16) is cut short"), std::string::npos) << error;
+
+  // Every byte of a code counts, not only the low one the built-in codes use.
+  Grid wide{};
+  const CellCode codes[] = {0x00000100, 0x00010000, 0x01000000, 0x12345678, -2, INT32_MIN};
+  for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = codes[i % std::size(codes)];
+  const auto wideBytes = EncodeRecord(wide);
+  EXPECT_EQ(wideBytes[1], 0x01);  // little-endian: 0x00000100 is 00 01 00 00
+  EXPECT_EQ(wideBytes[6], 0x01);  // and 0x00010000 is 00 00 01 00
+  EXPECT_EQ(DecodeRecord(RecordBytes(wideBytes.data(), wideBytes.size())), wide);
 }
 
 }  // namespace
