@@ -53,6 +53,44 @@ TEST(Generator, SameSeedSameLevelsAndEveryOneIsSound) {
   }
 }
 
+// A cap on the boxes that start home holds for every room handed out, even
+// when some boxes are asked to stay home; unlimited, the same rooms start
+// with more boxes home than the cap, so the cap is what keeps them out.
+TEST(Generator, CapOnBoxesStartingHome) {
+  struct Case {
+    int boxes;
+    bool wantBoxOnTarget;
+    int cap;
+  };
+  for (const Case c : {Case{6, false, 0}, Case{6, true, 2}}) {
+    LevelRequest request;
+    request.boxes = c.boxes;
+    request.minRows = request.minCols = 7;
+    request.maxRows = request.maxCols = 10;
+    request.wantBoxOnTarget = c.wantBoxOnTarget;
+    request.candidates = 16;
+    int mostHome = 0;
+    Random unlimited(5);
+    for (const GeneratedLevel& level : GenerateCandidates(request, unlimited)) {
+      mostHome = std::max(mostHome, level.boxesOnTargets);
+    }
+    EXPECT_GT(mostHome, c.cap) << c.boxes << " boxes: the cap is never tested";
+    request.maxBoxesOnTargets = c.cap;
+    Random capped(5);
+    const auto levels = GenerateCandidates(request, capped);
+    EXPECT_FALSE(levels.empty()) << c.boxes << " boxes";
+    for (const GeneratedLevel& level : levels) {
+      const auto home = std::count(level.grid.begin(), level.grid.end(), kBoxOnTarget);
+      EXPECT_LE(home, c.cap) << FormatGrid(level.grid);
+      EXPECT_EQ(home, level.boxesOnTargets);
+      if (c.wantBoxOnTarget) {
+        EXPECT_GT(home, 0) << FormatGrid(level.grid);
+      }
+      EXPECT_EQ(ReplayThroughEngine(level.grid, level.pushOptimal.solution), "");
+    }
+  }
+}
+
 // The greedy player is the yardstick for levels too plain to keep: it must
 // solve what a straight push does and fail where the order of the boxes
 // matters, on levels the solver shows solvable.

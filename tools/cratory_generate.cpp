@@ -10,12 +10,15 @@
 //   cratory-generate report LEVELS.txt SOLUTIONS.txt
 //       the figures the set is held to; exit status 1 when one is missed.
 //   cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]
-//                    [--pushes-per-box P] LEVELS.txt SOLUTIONS.txt
+//                    [--pushes-per-box P] [--max-home H] LEVELS.txt SOLUTIONS.txt
 //       replaces level N (2..100) by a new one with as many boxes whose fewest
 //       moves are proven within M MiB (192), and rewrites its lines in both
 //       files. Of 16 R rooms (320), the K (12) nearest P pushes per box (the
-//       old level's) are tried. A level whose fewest moves are proven already
-//       is only replaced by one with more pushes.
+//       old level's) are tried; with H, only rooms where at most H boxes
+//       start on a target. A level whose fewest moves are proven already is
+//       only replaced by one with more pushes. Every replacement kept in the
+//       set is listed in resources/levels/replacements.txt, which
+//       scripts/make-levels.sh replays.
 
 #include <algorithm>
 #include <chrono>
@@ -263,7 +266,7 @@ int WriteSet(std::uint64_t seed, const LevelOne& one, const std::vector<Made>& m
   levels << "\n; Levels 2 to 100 are made by cratory-generate --seed " << seed
          << " (scripts/make-levels.sh);\n; a level whose fewest moves could not be proven is "
             "then replaced by\n; cratory-generate slot N --seed "
-         << seed + 1 << ".\n";
+         << seed + 1 << ", and then come the replacements listed in replacements.txt.\n";
   for (std::size_t i = 0; i < made.size(); ++i) {
     const int n = static_cast<int>(i) + kFirstGenerated;
     Figures f;
@@ -481,6 +484,7 @@ struct SlotRequest {
   int proofs = 12;  // rooms whose fewest moves are searched for at most
   std::size_t mib = 192;
   std::optional<double> pushesPerBox;
+  int maxHome = -1;  // boxes that may start on a target; no limit when negative
 };
 
 // A level for one slot of a finished set whose stored solution could not be
@@ -524,7 +528,8 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
     shapes.insert(ShapeKey((*levels)[i].grid));
     others.push_back((*levels)[i].grid);
   }
-  const LevelRequest levelRequest = RequestFor(slot, boxes);
+  LevelRequest levelRequest = RequestFor(slot, boxes);
+  levelRequest.maxBoxesOnTargets = request.maxHome;
   Random random(request.seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
   std::cerr << "slot " << slot << ": " << boxes << " boxes, aiming at " << aim
             << " pushes per box\n";
@@ -619,6 +624,8 @@ std::optional<SlotRequest> ParseSlotArgs(int argc, char** argv, std::string* err
     const std::string_view option = argv[i];
     if (option == "--pushes-per-box") {
       request.pushesPerBox = number;
+    } else if (option == "--max-home" && number == std::floor(number)) {
+      request.maxHome = static_cast<int>(number);
     } else if (number < 1 || number != std::floor(number)) {
       *error = std::string("bad value for ") + argv[i] + ": '" + value + "'";
       return std::nullopt;
@@ -683,6 +690,6 @@ int main(int argc, char** argv) {
                "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n"
                "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n"
                "  cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]\n"
-               "                   [--pushes-per-box P] LEVELS.txt SOLUTIONS.txt\n";
+               "                   [--pushes-per-box P] [--max-home H] LEVELS.txt SOLUTIONS.txt\n";
   return 2;
 }

@@ -654,11 +654,25 @@ WalkState ScatterBoxes(const LevelRequest& request, const Mask& open,
     lazy.push_back(random.Below(request.boxes));
     if (request.boxes >= 6) lazy.push_back(random.Below(request.boxes));
   }
+  // A walk that leaves too many boxes home loses to any that does not,
+  // whatever its score: a level that starts mostly solved is no puzzle.
+  const auto home = [&](const WalkState& s) {
+    return static_cast<int>(std::count_if(s.boxes.begin(), s.boxes.end(), [&](int b) {
+      return std::find(targets.begin(), targets.end(), b) != targets.end();
+    }));
+  };
+  const auto tooManyHome = [&](const WalkState& s) {
+    return request.maxBoxesOnTargets >= 0 && home(s) > request.maxBoxesOnTargets;
+  };
   WalkState best;
   const int walks = 6;
   for (int w = 0; w < walks; ++w) {
     WalkState s = ReverseWalk(open, targets, 25 * request.boxes + 20, lazy, random);
-    if (s.score > best.score) best = s;
+    if (s.score < 0) continue;
+    if (best.score < 0 || (tooManyHome(best) && !tooManyHome(s)) ||
+        (tooManyHome(best) == tooManyHome(s) && s.score > best.score)) {
+      best = s;
+    }
   }
   return best;
 }
@@ -711,6 +725,7 @@ std::optional<GeneratedLevel> Confirm(const LevelRequest& request, const Grid& g
   const int onTargets = static_cast<int>(std::count(grid.begin(), grid.end(), kBoxOnTarget));
   if (loose == 0) return std::nullopt;
   if (request.wantBoxOnTarget && onTargets == 0) return std::nullopt;
+  if (request.maxBoxesOnTargets >= 0 && onTargets > request.maxBoxesOnTargets) return std::nullopt;
   Puzzle puzzle;
   if (!puzzle.Load(grid, nullptr)) return std::nullopt;
   SolveOptions options;

@@ -23,6 +23,7 @@ struct LevelRequest {
   int minRows = 5, maxRows = 8;  // size of the room's bounding box
   int minCols = 5, maxCols = 8;
   bool wantBoxOnTarget = false;  // some boxes must start on targets
+  int maxBoxesOnTargets = -1;    // at most this many start on targets; no limit when negative
   int candidates = 8;            // rooms tried; the best confirmed one wins
   std::size_t solverBudget = 150'000;
 };
