@@ -222,9 +222,13 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 // The file that a write must change: the path itself, or where its chain of
 // symbolic links ends (which need not exist yet). nullopt for a loop.
 std::optional<std::string> FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
+  // As many links as the kernel follows when the game reads the file: a file
+  // it can read is one it can write. The last round only looks.
+  constexpr int kMaxLinks = 40;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    if (hops == kMaxLinks) break;
     // Some file systems report no size for a link: room for the longest path then.
     std::string target(std::max<std::size_t>(status.st_size, 4096) + 1, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());

@@ -584,6 +584,38 @@ TEST(IniFile, WritesThroughSymbolicLinks) {
   }
 }
 
+// The reader goes through as many links as the kernel does, so the writer
+// must too: at 40 both reach the file, at 41 both stop.
+TEST(IniFile, LinkChainsAsLongAsTheKernelFollows) {
+  for (const int links : {40, 41}) {
+    TempDir dir;
+    const fs::path real = dir / "real.ini";
+    WriteFile(real, "[box]\nbox1=9\n");
+    fs::path next = real;
+    for (int i = links - 1; i >= 1; --i) {
+      const fs::path hop = dir / ("hop" + std::to_string(i));
+      fs::create_symlink(next, hop);
+      next = hop;
+    }
+    const fs::path link = dir / "Cratory.ini";
+    fs::create_symlink(next, link);
+    const bool kernelReads = std::ifstream(link).is_open();
+    EXPECT_EQ(kernelReads, links == 40) << links;
+
+    const std::string report = TryWrite(link, "box", "box2", "30");
+
+    if (links == 40) {
+      EXPECT_EQ(report, "written");
+      EXPECT_EQ(ReadFile(real), "[box]\nbox1=9\nbox2=30\n");
+      EXPECT_EQ(IniFile(link.string()).ReadString("box", "box2"), "30");
+    } else {
+      EXPECT_EQ(report, "Unable to write to " + link.string());
+      EXPECT_EQ(ReadFile(real), "[box]\nbox1=9\n");
+    }
+    EXPECT_TRUE(fs::is_symlink(link)) << links;
+  }
+}
+
 // Whether process pid waits for an flock on the file with inode ino.
 bool WaitsForLock(pid_t pid, ino_t ino) {
   std::ifstream locks("/proc/locks");
