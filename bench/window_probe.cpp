@@ -112,8 +112,8 @@ class Recorder {
       }
       pa_threaded_mainloop_wait(loop_);
     }
-    const pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, kRate, 1};
-    stream_ = pa_stream_new(context_, "monitor", &sampleSpec, nullptr);
+    const pa_sample_spec pcm{PA_SAMPLE_S16LE, kRate, 1};
+    stream_ = pa_stream_new(context_, "monitor", &pcm, nullptr);
     pa_stream_set_read_callback(stream_, &Recorder::OnRead, this);
     // Small fragments: each one's arrival time dates its samples.
     pa_buffer_attr attr{static_cast<std::uint32_t>(-1), 0, 0, 0, kRate * 2 * 2 / 1000};

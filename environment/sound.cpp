@@ -131,7 +131,7 @@ class ServerSound final : public SoundOutput {
 
  private:
   struct Stream {
-    SampleSpec sampleSpec;
+    PcmFormat pcm;
     pa_stream* stream = nullptr;
     bool corked = true;
   };
@@ -335,9 +335,9 @@ class ServerSound final : public SoundOutput {
     api_.pa_stream_unref(s.stream);
   }
 
-  Stream* StreamFor(const SampleSpec& sampleSpec) {
+  Stream* StreamFor(const PcmFormat& pcm) {
     for (auto& s : streams_) {
-      if (s->sampleSpec == sampleSpec) return s.get();
+      if (s->pcm == pcm) return s.get();
     }
     if (streams_.size() == kMaxStreams) {
       auto idle = std::find_if(streams_.begin(), streams_.end(),
@@ -345,11 +345,9 @@ class ServerSound final : public SoundOutput {
       Close(**idle);
       streams_.erase(idle);
     }
-    const pa_sample_spec ss{ToPulse(sampleSpec.format), sampleSpec.rate,
-                            static_cast<std::uint8_t>(sampleSpec.channels)};
+    const pa_sample_spec ss{ToPulse(pcm.format), pcm.rate, static_cast<std::uint8_t>(pcm.channels)};
     pa_channel_map map;
-    if (!api_.pa_channel_map_init_extend(&map, sampleSpec.channels, PA_CHANNEL_MAP_WAVEEX))
-      return nullptr;
+    if (!api_.pa_channel_map_init_extend(&map, pcm.channels, PA_CHANNEL_MAP_WAVEEX)) return nullptr;
     pa_proplist* props = api_.pa_proplist_new();
     api_.pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
     pa_stream* stream = api_.pa_stream_new_with_proplist(context_, "cue", &ss, &map, props);
@@ -357,16 +355,14 @@ class ServerSound final : public SoundOutput {
     if (!stream) return nullptr;
 
     auto s = std::make_unique<Stream>();
-    s->sampleSpec = sampleSpec;
+    s->pcm = pcm;
     s->stream = stream;
     api_.pa_stream_set_write_callback(stream, &ServerSound::OnWrite, this);
-    const auto bytesPerMs =
-        static_cast<std::uint64_t>(sampleSpec.rate) * sampleSpec.FrameBytes() / 1000;
+    const auto bytesPerMs = static_cast<std::uint64_t>(pcm.rate) * pcm.FrameBytes() / 1000;
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(std::max<std::uint64_t>(
-        kTargetLatencyMs * bytesPerMs / sampleSpec.FrameBytes() * sampleSpec.FrameBytes(),
-        sampleSpec.FrameBytes()));
+        kTargetLatencyMs * bytesPerMs / pcm.FrameBytes() * pcm.FrameBytes(), pcm.FrameBytes()));
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
@@ -387,7 +383,7 @@ class ServerSound final : public SoundOutput {
 
   void PrepareFile(const std::string& path) {
     const auto sound = cache_.Get(path);
-    if (sound && Connected()) StreamFor(sound->Spec());
+    if (sound && Connected()) StreamFor(sound->Pcm());
   }
 
   void PlayFile(const std::string& path) {
@@ -399,7 +395,7 @@ class ServerSound final : public SoundOutput {
       return;
     }
     if (!Connected()) return;
-    Stream* s = StreamFor(sound->Spec());
+    Stream* s = StreamFor(sound->Pcm());
     if (!s) return;
     if (current_.stream != s) Stop();
     CancelDrain();
@@ -408,7 +404,7 @@ class ServerSound final : public SoundOutput {
     current_ = Current{s, sound, 0, sound->Bytes()};
     const std::uint64_t aheadMs =
         sound->Bytes() > kKeptSoundLimit ? kWriteAheadFromFileMs : kWriteAheadMs;
-    const std::uint64_t ahead = aheadMs * sound->Spec().rate / 1000 * sound->Spec().FrameBytes();
+    const std::uint64_t ahead = aheadMs * sound->Pcm().rate / 1000 * sound->Pcm().FrameBytes();
     Feed(std::max<std::uint64_t>(api_.pa_stream_writable_size(s->stream), ahead));
     if (s->corked) {
       Unref(api_.pa_stream_cork(s->stream, 0, nullptr, nullptr));
@@ -422,7 +418,7 @@ class ServerSound final : public SoundOutput {
   // written, waits for it to be played out, then parks the stream.
   void Feed(std::uint64_t want) {
     Stream* s = current_.stream;
-    const std::size_t frame = s->sampleSpec.FrameBytes();
+    const std::size_t frame = s->pcm.FrameBytes();
     while (want >= frame && current_.offset < current_.end) {
       // Written from memory of our own, not from the library's shared pool:
       // every cue would take a fresh block of that pool, and a long game would

@@ -12,7 +12,7 @@
 
 namespace cratory {
 
-std::size_t SampleSpec::FrameBytes() const {
+std::size_t PcmFormat::FrameBytes() const {
   std::size_t sample = 1;
   switch (format) {
     case SampleFormat::U8:
@@ -97,7 +97,7 @@ struct Predictor {
 
 // Where a file's samples lie and how they become playable.
 struct Layout {
-  SampleSpec spec;  // as played
+  PcmFormat pcm;  // as played
   Coding coding = Coding::AsPlayed;
   // ADPCM comes in blocks that each start afresh from a header.
   std::uint16_t blockAlign = 0;   // bytes of a block in the file
@@ -111,10 +111,10 @@ struct Layout {
   // The smallest piece of the file that can be played on its own.
   std::size_t FileUnitBytes() const {
     if (Adpcm()) return blockAlign;
-    return spec.FrameBytes() * (coding == Coding::Doubles ? 2 : 1);
+    return pcm.FrameBytes() * (coding == Coding::Doubles ? 2 : 1);
   }
   std::size_t HeaderBytes() const {
-    return std::size_t{coding == Coding::MsAdpcm ? 7u : 4u} * spec.channels;
+    return std::size_t{coding == Coding::MsAdpcm ? 7u : 4u} * pcm.channels;
   }
   // Frames in a block of the given size; the last block of a file may be cut short.
   std::uint32_t FramesIn(std::size_t bytes) const {
@@ -124,22 +124,22 @@ struct Layout {
   std::uint32_t FramesHeld(std::size_t bytes) const {
     if (bytes < HeaderBytes()) return 0;
     const std::size_t body = bytes - HeaderBytes();
-    if (coding == Coding::MsAdpcm) return static_cast<std::uint32_t>(2 + body * 2 / spec.channels);
+    if (coding == Coding::MsAdpcm) return static_cast<std::uint32_t>(2 + body * 2 / pcm.channels);
     // IMA ADPCM of more than one channel takes turns in groups of 8 samples.
-    if (spec.channels == 1) return static_cast<std::uint32_t>(1 + body * 2);
-    return static_cast<std::uint32_t>(1 + body / (std::size_t{4} * spec.channels) * 8);
+    if (pcm.channels == 1) return static_cast<std::uint32_t>(1 + body * 2);
+    return static_cast<std::uint32_t>(1 + body / (std::size_t{4} * pcm.channels) * 8);
   }
   std::uint64_t PlayableBytes() const {
-    if (!Adpcm()) return dataBytes / FileUnitBytes() * spec.FrameBytes();
+    if (!Adpcm()) return dataBytes / FileUnitBytes() * pcm.FrameBytes();
     std::uint64_t frames = dataBytes / blockAlign * blockFrames + FramesIn(dataBytes % blockAlign);
     if (factFrames > 0) frames = std::min(frames, factFrames);
-    return frames * spec.FrameBytes();
+    return frames * pcm.FrameBytes();
   }
 };
 
 // The block layout of an ADPCM format chunk; false if it makes no whole block.
 bool ReadAdpcmFormat(const std::uint8_t* fmt, std::size_t size, Layout* layout) {
-  const std::uint16_t channels = layout->spec.channels;
+  const std::uint16_t channels = layout->pcm.channels;
   const std::uint16_t blockAlign = Le16(fmt + 12);
   layout->blockAlign = blockAlign;
   const std::size_t header = layout->HeaderBytes();
@@ -191,9 +191,9 @@ bool ReadFormat(const std::uint8_t* fmt, std::size_t size, Layout* layout) {
   std::size_t bytes = (bits + 7u) / 8u;
   if (blockAlign % channels == 0 && blockAlign / channels > bytes) bytes = blockAlign / channels;
 
-  SampleSpec& spec = layout->spec;
-  spec.rate = rate;
-  spec.channels = channels;
+  PcmFormat& pcm = layout->pcm;
+  pcm.rate = rate;
+  pcm.channels = channels;
   layout->coding = Coding::AsPlayed;
   constexpr std::uint16_t kPcm = 1, kMsAdpcm = 2, kFloat = 3, kALaw = 6, kULaw = 7,
                           kImaAdpcm = 0x11;
@@ -202,23 +202,23 @@ bool ReadFormat(const std::uint8_t* fmt, std::size_t size, Layout* layout) {
       static constexpr SampleFormat kBySize[] = {SampleFormat::U8, SampleFormat::S16LE,
                                                  SampleFormat::S24LE, SampleFormat::S32LE};
       if (bytes < 1 || bytes > 4) return false;
-      spec.format = kBySize[bytes - 1];
+      pcm.format = kBySize[bytes - 1];
       return true;
     }
     case kFloat:
       if (bytes != 4 && bytes != 8) return false;
-      spec.format = SampleFormat::F32LE;
+      pcm.format = SampleFormat::F32LE;
       if (bytes == 8) layout->coding = Coding::Doubles;
       return true;
     case kALaw:
     case kULaw:
       if (bytes != 1) return false;
-      spec.format = tag == kALaw ? SampleFormat::ALaw : SampleFormat::ULaw;
+      pcm.format = tag == kALaw ? SampleFormat::ALaw : SampleFormat::ULaw;
       return true;
     case kMsAdpcm:
     case kImaAdpcm:
       if (bits != 4) return false;
-      spec.format = SampleFormat::S16LE;
+      pcm.format = SampleFormat::S16LE;
       layout->coding = tag == kMsAdpcm ? Coding::MsAdpcm : Coding::ImaAdpcm;
       return ReadAdpcmFormat(fmt, size, layout);
     default:
@@ -324,7 +324,7 @@ struct MsChannel {
 // Decodes up to frames frames of one MS ADPCM block; returns how many it gave.
 std::uint32_t DecodeMsBlock(const Layout& layout, std::span<const std::uint8_t> in,
                             std::uint32_t frames, std::uint8_t* out) {
-  const std::size_t channels = layout.spec.channels;
+  const std::size_t channels = layout.pcm.channels;
   frames = std::min(frames, layout.FramesIn(in.size()));
   if (frames == 0) return 0;
   std::vector<MsChannel> state(channels);
@@ -383,7 +383,7 @@ struct ImaChannel {
 // Decodes up to frames frames of one IMA ADPCM block; returns how many it gave.
 std::uint32_t DecodeImaBlock(const Layout& layout, std::span<const std::uint8_t> in,
                              std::uint32_t frames, std::uint8_t* out) {
-  const std::size_t channels = layout.spec.channels;
+  const std::size_t channels = layout.pcm.channels;
   frames = std::min(frames, layout.FramesIn(in.size()));
   if (frames == 0) return 0;
   std::vector<ImaChannel> state(channels);
@@ -416,13 +416,13 @@ std::size_t DecodeBlock(const Layout& layout, std::span<const std::uint8_t> in,
   const std::uint32_t got = layout.coding == Coding::MsAdpcm
                                 ? DecodeMsBlock(layout, in, frames, out)
                                 : DecodeImaBlock(layout, in, frames, out);
-  return std::size_t{got} * layout.spec.FrameBytes();
+  return std::size_t{got} * layout.pcm.FrameBytes();
 }
 
 class KeptSound final : public WaveSound {
  public:
-  KeptSound(SampleSpec spec, std::vector<std::uint8_t> samples)
-      : WaveSound(spec, samples.size()), samples_(std::move(samples)) {}
+  KeptSound(PcmFormat pcm, std::vector<std::uint8_t> samples)
+      : WaveSound(pcm, samples.size()), samples_(std::move(samples)) {}
 
   std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
     if (offset >= samples_.size()) return 0;
@@ -438,7 +438,7 @@ class KeptSound final : public WaveSound {
 class FileSound final : public WaveSound {
  public:
   FileSound(const Layout& layout, std::shared_ptr<const File> file)
-      : WaveSound(layout.spec, layout.PlayableBytes()), layout_(layout), file_(std::move(file)) {}
+      : WaveSound(layout.pcm, layout.PlayableBytes()), layout_(layout), file_(std::move(file)) {}
 
   std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
     if (offset >= Bytes()) return 0;
@@ -473,7 +473,7 @@ class FileSound final : public WaveSound {
 
   // Decodes the blocks the wanted bytes lie in, one at a time.
   std::size_t ReadBlocks(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    const std::size_t blockBytes = std::size_t{layout_.blockFrames} * layout_.spec.FrameBytes();
+    const std::size_t blockBytes = std::size_t{layout_.blockFrames} * layout_.pcm.FrameBytes();
     std::vector<std::uint8_t> in(layout_.blockAlign);
     std::vector<std::uint8_t> decoded(blockBytes);
     std::size_t done = 0;
@@ -498,7 +498,7 @@ class FileSound final : public WaveSound {
 
 std::vector<std::uint8_t> DecodeAll(const Layout& layout, const std::vector<std::uint8_t>& raw) {
   std::vector<std::uint8_t> samples(static_cast<std::size_t>(layout.PlayableBytes()));
-  const std::size_t frameBytes = layout.spec.FrameBytes();
+  const std::size_t frameBytes = layout.pcm.FrameBytes();
   std::size_t made = 0;
   for (std::size_t at = 0; at < raw.size() && made < samples.size(); at += layout.blockAlign) {
     const std::size_t size = std::min<std::size_t>(layout.blockAlign, raw.size() - at);
@@ -531,16 +531,16 @@ std::shared_ptr<const WaveSound> OpenWaveFile(const std::string& path, std::uint
   switch (layout->coding) {
     case Coding::AsPlayed:
       raw.resize(got / layout->FileUnitBytes() * layout->FileUnitBytes());
-      return std::make_shared<KeptSound>(layout->spec, std::move(raw));
+      return std::make_shared<KeptSound>(layout->pcm, std::move(raw));
     case Coding::Doubles: {
       raw.resize(got / layout->FileUnitBytes() * layout->FileUnitBytes());
       std::vector<std::uint8_t> floats(raw.size() / 2);
       DoublesToFloats(raw.data(), raw.size() / 8, floats.data());
-      return std::make_shared<KeptSound>(layout->spec, std::move(floats));
+      return std::make_shared<KeptSound>(layout->pcm, std::move(floats));
     }
     case Coding::MsAdpcm:
     case Coding::ImaAdpcm:
-      return std::make_shared<KeptSound>(layout->spec, DecodeAll(*layout, raw));
+      return std::make_shared<KeptSound>(layout->pcm, DecodeAll(*layout, raw));
   }
   return nullptr;
 }

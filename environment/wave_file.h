@@ -13,13 +13,13 @@ namespace cratory {
 // Sample encodings a sound server takes as they are.
 enum class SampleFormat : std::uint8_t { U8, S16LE, S24LE, S32LE, F32LE, ALaw, ULaw };
 
-struct SampleSpec {
+struct PcmFormat {
   SampleFormat format = SampleFormat::S16LE;
   std::uint32_t rate = 0;
   std::uint16_t channels = 0;
 
   std::size_t FrameBytes() const;
-  bool operator==(const SampleSpec&) const = default;
+  bool operator==(const PcmFormat&) const = default;
 };
 
 // A wave file's sound, ready to be played: the samples in one of the encodings
@@ -28,7 +28,7 @@ struct SampleSpec {
 class WaveSound {
  public:
   virtual ~WaveSound() = default;
-  const SampleSpec& Spec() const { return spec_; }
+  const PcmFormat& Pcm() const { return pcm_; }
   // Size of the playable samples in bytes, a whole number of frames.
   std::uint64_t Bytes() const { return bytes_; }
   // Copies the samples from offset on into out; returns how many bytes it
@@ -36,10 +36,10 @@ class WaveSound {
   virtual std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
 
  protected:
-  WaveSound(SampleSpec spec, std::uint64_t bytes) : spec_(spec), bytes_(bytes) {}
+  WaveSound(PcmFormat pcm, std::uint64_t bytes) : pcm_(pcm), bytes_(bytes) {}
 
  private:
-  SampleSpec spec_;
+  PcmFormat pcm_;
   std::uint64_t bytes_;
 };
 

@@ -90,7 +90,7 @@ Bytes Counting(std::size_t n) {
 Bytes ReadAll(const WaveSound& sound) {
   Bytes out(static_cast<std::size_t>(sound.Bytes()) + 16);
   // In uneven pieces, as a server asks for them.
-  const std::size_t frame = sound.Spec().FrameBytes();
+  const std::size_t frame = sound.Pcm().FrameBytes();
   std::size_t done = 0;
   for (std::size_t piece = frame; done < out.size(); piece = (piece * 3 + frame) / frame * frame) {
     const std::size_t got =
@@ -151,9 +151,9 @@ TEST_F(WaveFileTest, PlaysEachEncodingAsStored) {
       SCOPED_TRACE(std::string(c.name) + (keptLimit ? ", kept" : ", from the file"));
       const auto sound = OpenWaveFile(path, keptLimit);
       ASSERT_TRUE(sound);
-      EXPECT_EQ(sound->Spec().format, c.expect);
-      EXPECT_EQ(sound->Spec().channels, c.format.channels);
-      EXPECT_EQ(sound->Spec().rate, c.format.rate);
+      EXPECT_EQ(sound->Pcm().format, c.expect);
+      EXPECT_EQ(sound->Pcm().channels, c.format.channels);
+      EXPECT_EQ(sound->Pcm().rate, c.format.rate);
       EXPECT_EQ(ReadAll(*sound), data);
     }
   }
@@ -167,7 +167,7 @@ TEST_F(WaveFileTest, DoublesBecomeFloats) {
   for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
     const auto sound = OpenWaveFile(path, keptLimit);
     ASSERT_TRUE(sound);
-    EXPECT_EQ(sound->Spec().format, SampleFormat::F32LE);
+    EXPECT_EQ(sound->Pcm().format, SampleFormat::F32LE);
     const Bytes out = ReadAll(*sound);
     ASSERT_EQ(out.size(), samples.size() * 4);
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -310,9 +310,9 @@ TEST_F(WaveFileTest, DecodesAdpcmTo16Bits) {
       SCOPED_TRACE(std::string(c.name) + (keptLimit ? ", kept" : ", from the file"));
       const auto sound = OpenWaveFile(path, keptLimit);
       ASSERT_TRUE(sound);
-      EXPECT_EQ(sound->Spec().format, SampleFormat::S16LE);
-      EXPECT_EQ(sound->Spec().channels, c.channels);
-      EXPECT_EQ(sound->Spec().rate, 8000u);
+      EXPECT_EQ(sound->Pcm().format, SampleFormat::S16LE);
+      EXPECT_EQ(sound->Pcm().channels, c.channels);
+      EXPECT_EQ(sound->Pcm().rate, 8000u);
       EXPECT_EQ(ReadAll(*sound), Le16s(c.samples));
     }
   }
