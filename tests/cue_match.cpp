@@ -767,6 +767,19 @@ int Heard(Recording& rec, const Recording::Cue& c, long from, long to, bool head
   return -1;
 }
 
+// Words a difference found part way through cue c, for Heard.
+std::function<int(long, double)> NotWhole(Recording& rec, const Recording::Cue& c,
+                                          const std::string& name) {
+  return [&rec, &c, name](long bad, double ratio) {
+    return Say(kFails, name +
+                           Fmt(" is not heard whole: %.1f ms into its %.1f ms the recording "
+                               "differs from it",
+                               rec.Ms(static_cast<double>(rec.Into(c, bad))),
+                               rec.Ms(static_cast<double>(c.len))) +
+                           Left(ratio));
+  };
+}
+
 int Whole(const Sound& sound, const Sound& cueSound, const std::string& name) {
   Recording rec(sound);
   long m = rec.Margin();
@@ -779,15 +792,10 @@ int Whole(const Sound& sound, const Sound& cueSound, const std::string& name) {
               rec.Ms(static_cast<double>(onset)), c.gain, c.score);
   if (c.gain < 0.05) return Say(kFails, name + " is not heard");
   double worst = 0;
-  auto notWhole = [&](long bad, double ratio) {
-    return Say(kFails, name +
-                           Fmt(" is not heard whole: %.1f ms into its %.1f ms the recording "
-                               "differs from it",
-                               rec.Ms(static_cast<double>(rec.Into(c, bad))),
-                               rec.Ms(static_cast<double>(c.len))) +
-                           Left(ratio));
-  };
-  if (int r = Heard(rec, c, onset - m, end + m, true, true, notWhole, &worst); r >= 0) return r;
+  if (int r = Heard(rec, c, onset - m, end + m, true, true, NotWhole(rec, c, name), &worst);
+      r >= 0) {
+    return r;
+  }
   long early = rec.FirstSound(0, onset - m);
   if (early >= 0)
     return Say(kFails, name + Fmt(": something is heard %.1f ms before it starts",
@@ -885,15 +893,9 @@ int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstNam
                                        rec.Ms(static_cast<double>(std::max(lastHeard - onsetB, m))),
                                        share));
 
-  auto notWhole = [&](long bad, double ratio) {
-    return Say(kFails, secondName +
-                           Fmt(" is not heard whole: %.1f ms into its %.1f ms the recording "
-                               "differs from it",
-                               rec.Ms(static_cast<double>(rec.Into(b, bad))),
-                               rec.Ms(static_cast<double>(b.len))) +
-                           Left(ratio));
-  };
-  if (int r = Heard(rec, b, onsetB + m, rec.End(b) + m, false, true, notWhole, &worstB); r >= 0)
+  if (int r = Heard(rec, b, onsetB + m, rec.End(b) + m, false, true, NotWhole(rec, b, secondName),
+                    &worstB);
+      r >= 0)
     return r;
   long end = rec.End(b);
   long late = rec.FirstSound(end + m, rec.Size());
