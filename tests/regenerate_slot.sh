@@ -2,14 +2,19 @@
 # Replaces one level of a copy of the set and checks that nothing else moved:
 # every other level block and solution line is as it was, the new line is
 # marked fewest moves, and solving the new level afresh gives that many moves.
-# Usage: regenerate_slot.sh CRATORY-GENERATE CRATORY-LEVELS LEVELS.txt SOLUTIONS.txt SLOT
+# The fewest pushes of the old and the new level, found afresh by the report,
+# show that the replacement went the way asked: the boxes given by --boxes
+# (else as many as before); under --most-pushes-per-box Q at most Q pushes per
+# box and fewer than the proven level had, otherwise more pushes than it.
+# Usage: regenerate_slot.sh CRATORY-GENERATE CRATORY-LEVELS LEVELS.txt SOLUTIONS.txt SLOT [OPTION VALUE]...
 set -euo pipefail
 generate="$1" levels_tool="$2" levels="$3" solutions="$4" slot="$5"
+shift 5
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$levels" "$work/levels.txt"
 cp "$solutions" "$work/solutions.txt"
-"$generate" slot "$slot" --seed 7 "$work/levels.txt" "$work/solutions.txt"
+"$generate" slot "$slot" --seed 7 "$@" "$work/levels.txt" "$work/solutions.txt"
 
 # The levels file cut into blocks, one line per level: its name and rows.
 blocks() {
@@ -33,3 +38,30 @@ solved="$("$levels_tool" solve "$work/level.txt")"
 grep -q "^moves ${#keys}, pushes [0-9]*, optimal in moves$" <<<"$solved" ||
   { echo "stored ${#keys} moves, but solving again gives: $solved"; exit 1; }
 echo "level $slot replaced: ${#keys} moves, proven"
+
+# Boxes and fewest pushes of the slot's level, as the report finds them (it
+# exits 1 when the set misses a figure, which does not matter here).
+figures() {
+  { "$generate" report "$1" "$2" || [[ $? == 1 ]]; } | awk -F'\t' -v n="$slot" '$1 == n { print $2, $3 }'
+}
+before="$(figures "$levels" "$solutions")"
+after="$(figures "$work/levels.txt" "$work/solutions.txt")"
+read -r old_boxes old_pushes <<<"$before"
+read -r new_boxes new_pushes <<<"$after"
+want_boxes="$old_boxes" most=""
+while (($# >= 2)); do
+  case "$1" in
+    --boxes) want_boxes="$2" ;;
+    --most-pushes-per-box) most="$2" ;;
+  esac
+  shift 2
+done
+((new_boxes == want_boxes)) || { echo "wanted $want_boxes boxes, got $new_boxes"; exit 1; }
+if [[ -n "$most" ]]; then
+  awk -v p="$new_pushes" -v b="$new_boxes" -v q="$most" -v op="$old_pushes" -v ob="$old_boxes" \
+    'BEGIN { exit !(p <= q * b && p * ob < op * b) }' ||
+    { echo "$new_pushes pushes for $new_boxes boxes: over $most per box or not fewer than $old_pushes for $old_boxes"; exit 1; }
+else
+  ((new_pushes > old_pushes)) || { echo "$new_pushes pushes, not more than the $old_pushes before"; exit 1; }
+fi
+echo "$old_boxes boxes, $old_pushes pushes -> $new_boxes boxes, $new_pushes pushes"

@@ -10,14 +10,17 @@
 //   cratory-generate report LEVELS.txt SOLUTIONS.txt
 //       the figures the set is held to; exit status 1 when one is missed.
 //   cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]
-//                    [--pushes-per-box P] [--max-home H] LEVELS.txt SOLUTIONS.txt
-//       replaces level N (2..100) by a new one with as many boxes whose fewest
-//       moves are proven within M MiB (192), and rewrites its lines in both
-//       files. Of 16 R rooms (320), the K (12) nearest P pushes per box (the
-//       old level's) are tried; with H, only rooms where at most H boxes
-//       start on a target. A level whose fewest moves are proven already is
-//       only replaced by one with more pushes. Every replacement kept in the
-//       set is listed in resources/levels/replacements.txt, which
+//                    [--pushes-per-box P] [--most-pushes-per-box Q] [--boxes B]
+//                    [--max-home H] LEVELS.txt SOLUTIONS.txt
+//       replaces level N (2..100) by a new one with B boxes (as many as the
+//       old level) whose fewest moves are proven within M MiB (192), and
+//       rewrites its lines in both files. Of 16 R rooms (320), the K (12)
+//       nearest P pushes per box (the old level's, at most Q) are tried; with
+//       Q, only rooms of at most Q pushes per box; with H, only rooms where at
+//       most H boxes start on a target. A level whose fewest moves are proven
+//       already is only replaced by one with more pushes, or, given Q, by one
+//       with fewer pushes per box. Every replacement kept in the set is
+//       listed in resources/levels/replacements.txt, which
 //       scripts/make-levels.sh replays.
 
 #include <algorithm>
@@ -484,12 +487,16 @@ struct SlotRequest {
   int proofs = 12;  // rooms whose fewest moves are searched for at most
   std::size_t mib = 192;
   std::optional<double> pushesPerBox;
-  int maxHome = -1;  // boxes that may start on a target; no limit when negative
+  // An upper aim: the command is then run to lower the pushes per box.
+  std::optional<double> mostPushesPerBox;
+  std::optional<int> boxes;  // as many as the old level when not given
+  int maxHome = -1;          // boxes that may start on a target; no limit when negative
 };
 
 // A level for one slot of a finished set whose stored solution could not be
-// proven fewest in moves. The new level has as many boxes as the old one and
-// meets what the set is held to at that slot (no greedy solution after level
+// proven fewest in moves, or whose pushes per box are to be raised or
+// lowered. The new level has as many boxes as the old one unless told
+// otherwise and meets what the set is held to at that slot (no greedy solution after level
 // 10, a detour from level 21, a floor unlike every other level's); among the
 // rooms that reach the wanted pushes per box, the most tangled ones are tried
 // first, and the first whose fewest moves are proven within the memory
@@ -510,14 +517,18 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   const Grid& old = (*levels)[slot - 1].grid;
   Puzzle oldPuzzle;
   if (!oldPuzzle.Load(old, &error)) return Fail("level " + std::to_string(slot) + ": " + error);
-  const int boxes = static_cast<int>(oldPuzzle.Boxes().size());
+  const int oldBoxes = static_cast<int>(oldPuzzle.Boxes().size());
+  const int boxes = request.boxes.value_or(oldBoxes);
   SolveOptions pushesOnly;
   pushesOnly.goal = Goal::Pushes;
   const SolveResult oldBest = Solve(oldPuzzle, pushesOnly);
   const int oldPushes = oldBest.status == SolveStatus::Solved ? oldBest.pushes : 0;
-  const double aim = request.pushesPerBox.value_or(static_cast<double>(oldPushes) / boxes);
-  // A level already proven gives way only to one with more pushes: the
-  // command is then run to raise the pushes per box, never to lower them.
+  const double oldPerBox = static_cast<double>(oldPushes) / oldBoxes;
+  const std::optional<double> most = request.mostPushesPerBox;
+  const double aim = std::min(request.pushesPerBox.value_or(oldPerBox), most.value_or(oldPerBox));
+  // A level already proven gives way only to one that moves its pushes per
+  // box the way asked: more pushes, or under an upper aim fewer pushes per
+  // box, never a level merely as good.
   const auto stored = ParseSolutions(*solutionsText, &error);
   if (!stored) return Fail(solutionsPath + ": " + error);
   const bool oldProven = stored->count(slot) && stored->at(slot).proof == Proof::Moves;
@@ -534,7 +545,8 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   std::cerr << "slot " << slot << ": " << boxes << " boxes, aiming at " << aim
             << " pushes per box\n";
   struct {
-    int rooms = 0, plain = 0, greedy = 0, noDetour = 0, fewer = 0, alike = 0, unproven = 0;
+    int rooms = 0, plain = 0, greedy = 0, noDetour = 0, tooMany = 0, notBetter = 0, alike = 0,
+        unproven = 0;
   } rejected;
   struct Scored {
     double perBox;
@@ -552,8 +564,11 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
         ++rejected.greedy;
       } else if (slot > 20 && s.pushes <= s.lowerBound) {
         ++rejected.noDetour;
-      } else if (oldProven && s.pushes <= oldPushes) {
-        ++rejected.fewer;
+      } else if (most && s.pushes > *most * boxes) {
+        ++rejected.tooMany;
+      } else if (oldProven &&
+                 (most ? s.pushes * oldBoxes >= oldPushes * boxes : s.pushes <= oldPushes)) {
+        ++rejected.notBetter;
       } else if (shapes.count(ShapeKey(level.grid)) ||
                  std::any_of(others.begin(), others.end(), [&](const Grid& g) {
                    return FloorOverlap(level.grid, g) >= kMostOverlap;
@@ -597,11 +612,13 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   }
   std::cerr << "of " << rejected.rooms << " solved rooms: " << rejected.plain << " too plain, "
             << rejected.greedy << " solved by the greedy player, " << rejected.noDetour
-            << " without a detour, " << rejected.fewer
-            << " with no more pushes than the proven level they would replace, " << rejected.alike
+            << " without a detour, " << rejected.tooMany << " over the most pushes per box, "
+            << rejected.notBetter << " with no " << (most ? "fewer pushes per box" : "more pushes")
+            << " than the proven level they would replace, " << rejected.alike
             << " like another level, " << rejected.unproven << " without a proof\n";
-  return Fail("no level found for slot " + std::to_string(slot) +
-              (oldProven ? " with more pushes than the one there" : "") +
+  const char* better = most ? " with fewer pushes per box than the one there"
+                            : " with more pushes than the one there";
+  return Fail("no level found for slot " + std::to_string(slot) + (oldProven ? better : "") +
               " whose fewest moves could be proven");
 }
 
@@ -624,11 +641,15 @@ std::optional<SlotRequest> ParseSlotArgs(int argc, char** argv, std::string* err
     const std::string_view option = argv[i];
     if (option == "--pushes-per-box") {
       request.pushesPerBox = number;
+    } else if (option == "--most-pushes-per-box") {
+      request.mostPushesPerBox = number;
     } else if (option == "--max-home" && number == std::floor(number)) {
       request.maxHome = static_cast<int>(number);
     } else if (number < 1 || number != std::floor(number)) {
       *error = std::string("bad value for ") + argv[i] + ": '" + value + "'";
       return std::nullopt;
+    } else if (option == "--boxes") {
+      request.boxes = static_cast<int>(number);
     } else if (option == "--seed") {
       request.seed = static_cast<std::uint64_t>(number);
     } else if (option == "--rounds") {
@@ -690,6 +711,7 @@ int main(int argc, char** argv) {
                "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n"
                "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n"
                "  cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]\n"
-               "                   [--pushes-per-box P] [--max-home H] LEVELS.txt SOLUTIONS.txt\n";
+               "                   [--pushes-per-box P] [--most-pushes-per-box Q] [--boxes B]\n"
+               "                   [--max-home H] LEVELS.txt SOLUTIONS.txt\n";
   return 2;
 }
