@@ -5,7 +5,8 @@
 # The fewest pushes of the old and the new level, found afresh by the report,
 # show that the replacement went the way asked: the boxes given by --boxes
 # (else as many as before); under --most-pushes-per-box Q at most Q pushes per
-# box and fewer than the proven level had, otherwise more pushes than it.
+# box and fewer than the proven level had, otherwise more pushes than it; told
+# --pushes-per-box P (a number some room of the seed reaches), at least P.
 # Usage: regenerate_slot.sh CRATORY-GENERATE CRATORY-LEVELS LEVELS.txt SOLUTIONS.txt SLOT [OPTION VALUE]...
 set -euo pipefail
 generate="$1" levels_tool="$2" levels="$3" solutions="$4" slot="$5"
@@ -48,11 +49,12 @@ before="$(figures "$levels" "$solutions")"
 after="$(figures "$work/levels.txt" "$work/solutions.txt")"
 read -r old_boxes old_pushes <<<"$before"
 read -r new_boxes new_pushes <<<"$after"
-want_boxes="$old_boxes" most=""
+want_boxes="$old_boxes" most="" aim=""
 while (($# >= 2)); do
   case "$1" in
     --boxes) want_boxes="$2" ;;
     --most-pushes-per-box) most="$2" ;;
+    --pushes-per-box) aim="$2" ;;
   esac
   shift 2
 done
@@ -63,5 +65,7 @@ if [[ -n "$most" ]]; then
     { echo "$new_pushes pushes for $new_boxes boxes: over $most per box or not fewer than $old_pushes for $old_boxes"; exit 1; }
 else
   ((new_pushes > old_pushes)) || { echo "$new_pushes pushes, not more than the $old_pushes before"; exit 1; }
+  [[ -z "$aim" ]] || awk -v p="$new_pushes" -v b="$new_boxes" -v a="$aim" 'BEGIN { exit !(p >= a * b) }' ||
+    { echo "$new_pushes pushes for $new_boxes boxes: short of the aim of $aim per box"; exit 1; }
 fi
 echo "$old_boxes boxes, $old_pushes pushes -> $new_boxes boxes, $new_pushes pushes"

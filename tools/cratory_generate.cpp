@@ -32,6 +32,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -525,7 +526,8 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   const int oldPushes = oldBest.status == SolveStatus::Solved ? oldBest.pushes : 0;
   const double oldPerBox = static_cast<double>(oldPushes) / oldBoxes;
   const std::optional<double> most = request.mostPushesPerBox;
-  const double aim = std::min(request.pushesPerBox.value_or(oldPerBox), most.value_or(oldPerBox));
+  const double aim = std::min(request.pushesPerBox.value_or(oldPerBox),
+                              most.value_or(std::numeric_limits<double>::infinity()));
   // A level already proven gives way only to one that moves its pushes per
   // box the way asked: more pushes, or under an upper aim fewer pushes per
   // box, never a level merely as good.
