@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -156,6 +157,111 @@ TEST(Solver, AgreesWithTheFirstBuiltinLevels) {
     ASSERT_TRUE(stored->count(n)) << n;
     EXPECT_EQ(stored->at(n).keys.size(), r.solution.size()) << n;
   }
+}
+
+std::vector<std::pair<std::string, Grid>> BuiltinGrids(int first, int last) {
+  std::vector<std::pair<std::string, Grid>> out;
+  for (int n = first; n <= last; ++n) {
+    const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));
+    EXPECT_TRUE(record) << n;
+    if (record) out.emplace_back("level " + std::to_string(n), *DecodeRecord(*record));
+  }
+  return out;
+}
+
+// Each search aid, alone and with the others, finds the same fewest pushes
+// and moves as the plain search, and together they search fewer positions.
+TEST(Solver, SearchAidsKeepTheOptimalLengths) {
+  std::vector<std::pair<std::string, Grid>> levels;
+  for (const Known& k : kKnown) {
+    std::string error;
+    levels.emplace_back(k.name, *ParseLevelText(k.level, &error));
+  }
+  for (auto& level : BuiltinGrids(1, 30)) levels.push_back(std::move(level));
+  const SearchAids only[] = {
+      {true, false, false}, {false, true, false}, {false, false, true}, SearchAids::All()};
+  std::size_t plainExpanded[2] = {0, 0};
+  std::size_t aidedExpanded[2] = {0, 0};
+  for (const auto& [name, grid] : levels) {
+    Puzzle puzzle;
+    std::string error;
+    ASSERT_TRUE(puzzle.Load(grid, &error)) << error;
+    for (int g = 0; g < 2; ++g) {
+      SolveOptions options;
+      options.goal = g == 0 ? Goal::Pushes : Goal::Moves;
+      options.limits.maxExpanded = 500'000;
+      const SolveResult plain = Solve(puzzle, options);
+      ASSERT_EQ(plain.status, SolveStatus::Solved) << name;
+      plainExpanded[g] += plain.expanded;
+      for (const SearchAids& aids : only) {
+        options.aids = aids;
+        const SolveResult aided = Solve(puzzle, options);
+        const std::string which = name + " aids " + std::to_string(aids.walkBound) +
+                                  std::to_string(aids.corrals) + std::to_string(aids.patterns);
+        ASSERT_EQ(aided.status, SolveStatus::Solved) << which;
+        EXPECT_TRUE(aided.optimal) << which;
+        EXPECT_EQ(ReplayThroughEngine(grid, aided.solution), "") << which;
+        if (g == 0) {
+          EXPECT_EQ(aided.pushes, plain.pushes) << which;
+        } else {
+          EXPECT_EQ(aided.moves, plain.moves) << which;
+        }
+        if (aids.walkBound && aids.corrals && aids.patterns) aidedExpanded[g] += aided.expanded;
+      }
+    }
+  }
+  EXPECT_LT(aidedExpanded[0], plainExpanded[0]);
+  EXPECT_LT(aidedExpanded[1], plainExpanded[1]);
+}
+
+// The estimates never exceed what is left: along every stored solution,
+// which is proven fewest in moves (so each of its tails is fewest from where
+// it starts), the moves estimate stays within the moves left and the pushes
+// estimate within the pushes left. Counting the keeper's walk makes the
+// moves estimate larger than the pushes plus the first walk somewhere.
+TEST(Solver, EstimatesNeverExceedWhatIsLeft) {
+  const std::optional<std::string> text = ReadWholeFile(CRATORY_SOLUTIONS);
+  ASSERT_TRUE(text);
+  std::string error;
+  const auto stored = ParseSolutions(*text, &error);
+  ASSERT_TRUE(stored) << error;
+  int sharper = 0;
+  for (const auto& [name, grid] : BuiltinGrids(1, kLevelCount)) {
+    const int n = std::stoi(name.substr(6));
+    ASSERT_TRUE(stored->count(n)) << name;
+    if (stored->at(n).proof != Proof::Moves) continue;
+    const std::string& keys = stored->at(n).keys;
+    Puzzle puzzle;
+    ASSERT_TRUE(puzzle.Load(grid, &error)) << error;
+    Estimator moves(puzzle, Goal::Moves, SearchAids::All());
+    Estimator plainMoves(puzzle, Goal::Moves, SearchAids{});
+    Estimator pushes(puzzle, Goal::Pushes, SearchAids::All());
+    std::vector<int> boxes = puzzle.Boxes();
+    int keeper = puzzle.Keeper();
+    int movesLeft = static_cast<int>(keys.size());
+    int pushesLeft = static_cast<int>(
+        std::count_if(keys.begin(), keys.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+    for (std::size_t i = 0;; ++i) {
+      const int m = moves(boxes, keeper);
+      const int p = pushes(boxes, keeper);
+      ASSERT_GE(m, 0) << name << " after " << i << " moves";
+      EXPECT_LE(m, movesLeft) << name << " after " << i << " moves";
+      EXPECT_LE(p, pushesLeft) << name << " after " << i << " moves";
+      sharper += m > plainMoves(boxes, keeper);
+      if (i == keys.size()) break;
+      const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(keys[i])));
+      const int d =
+          static_cast<int>(std::find_if(kDirections.begin(), kDirections.end(),
+                                        [&](const Direction& x) { return x.letter == lower; }) -
+                           kDirections.begin());
+      ASSERT_LT(d, 4) << name;
+      keeper = puzzle.Neighbour(keeper, d);
+      const auto box = std::find(boxes.begin(), boxes.end(), keeper);
+      if (box != boxes.end()) *box = puzzle.Neighbour(keeper, d), --pushesLeft;
+      --movesLeft;
+    }
+  }
+  EXPECT_GT(sharper, 0);
 }
 
 // Plain breadth-first search over every (keeper, boxes) position, with no

@@ -153,7 +153,8 @@ int Check(const std::string& solutionsPath) {
     }
     if (it->second.proof == cratory::levelgen::Proof::None) continue;
     ++marked;
-    const auto proof = cratory::levelgen::CheckProof(*grid, it->second, kQuickProof);
+    const auto proof = cratory::levelgen::CheckProof(*grid, it->second, kQuickProof,
+                                                     cratory::levelgen::SearchAids::All());
     if (proof.outcome == cratory::levelgen::ProofCheck::Wrong) report(n, proof.why);
     if (proof.outcome == cratory::levelgen::ProofCheck::Confirmed) ++confirmed;
   }
@@ -219,7 +220,8 @@ int SolveFile(const SolveRequest& request) {
     limits.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                   std::chrono::duration<double>(*request.maxSeconds));
   }
-  const auto staged = cratory::levelgen::SolveStaged(puzzle, limits, limits);
+  const auto staged =
+      cratory::levelgen::SolveStaged(puzzle, limits, limits, cratory::levelgen::SearchAids::All());
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto& r = staged.chosen;

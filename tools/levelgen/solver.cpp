@@ -159,7 +159,11 @@ struct Node {
   std::uint8_t boxFrom;      // the push that led here
   std::uint8_t dir;          //
   std::uint8_t walkCounted;  // h already holds the walk to the first push
+  std::uint16_t pushBound;   // the matching bound alone, when h holds more
 };
+// The bound of the pushes fits in the padding: the plain search's tables,
+// and so where its memory limit stops it, stay as they were.
+static_assert(sizeof(Node) == 56);
 
 // The bound of one set of boxes: it does not depend on the keeper, and many
 // positions share their boxes, so it is worked out once per set.
@@ -263,7 +267,14 @@ class Search {
     exactKeeper_ = opt_.goal == Goal::Moves || opt_.goal == Goal::ShortMoves;
     weighted_ = opt_.goal == Goal::Any || opt_.goal == Goal::ShortMoves;
     weight_ = weighted_ ? std::max(1, opt_.weight) : 1;
+    // Reordering pushes keeps their number but not the walks between them,
+    // so corrals only prune where walks are free.
+    corrals_ = opt_.aids.corrals && !exactKeeper_;
+    patterns_ = opt_.aids.patterns;
+    walkBound_ = opt_.aids.walkBound && exactKeeper_;
     ComputeDistances();
+    if (patterns_) FindWallLines();
+    if (walkBound_) ComputeLoneBoxMoves();
     std::mt19937_64 rng(0x5eed'c0de'1234ULL);
     zBox_.resize(n_);
     zKeeper_.resize(n_);
@@ -278,12 +289,19 @@ class Search {
   }
 
   SolveResult Run();
+  int Estimate(const Bits& boxes, int keeper);
 
  private:
   // Push distance from cell to target index t ignoring other boxes.
   int PushDist(int t, int cell) const { return pushDist_[t * n_ + cell]; }
 
   void ComputeDistances();
+  void FindWallLines();
+  void ComputeLoneBoxMoves();
+  bool LineOverfull(const Bits& boxes, int cell) const;
+  int LoneBoxBound(const Bits& boxes, int keeper) const;
+  bool ChooseCorral(const Bits& boxes);
+  bool TryCorral(const Bits& boxes, int id);
   bool Start();
   bool AtLimit();
   std::size_t Bytes() const;
@@ -313,6 +331,9 @@ class Search {
   int k_ = 0;
   bool exactKeeper_ = false;
   bool weighted_ = false;
+  bool corrals_ = false;
+  bool patterns_ = false;
+  bool walkBound_ = false;
   int weight_ = 1;
   std::vector<int> pushDist_;
   std::vector<bool> live_;
@@ -328,6 +349,18 @@ class Search {
   BlockStore<BoundEntry> bounds_;
   HashIndex boundIndex_;
   std::vector<Entry> open_;
+  // Closed lines along a wall: their cells and how many targets they hold;
+  // each cell's lines.
+  std::vector<std::vector<int>> lineCells_;
+  std::vector<int> lineTargets_;
+  std::vector<std::vector<int>> linesOf_;
+  // Fewest moves to bring one box home alone, by keeper and box cell.
+  std::vector<std::uint16_t> loneBox_;
+  // Corral search: each cell's unreachable region (-1 none, kAllCorrals for
+  // the union), and the pushes into the chosen corral as stand * 4 + dir.
+  std::vector<int> region_;
+  std::vector<int> corralPushes_, bestPushes_;
+  std::vector<char> barrier_;
 };
 
 void Search::ComputeDistances() {
@@ -350,6 +383,93 @@ void Search::ComputeDistances() {
         });
     for (int x : order) live_[x] = true;
   }
+}
+
+// A box against a wall can only slide along it; where the wall runs the
+// whole length of a line that is closed at both ends, a box that enters the
+// line never leaves it. More boxes on such a line than targets is a dead end.
+void Search::FindWallLines() {
+  linesOf_.assign(n_, {});
+  for (int side = 0; side < 4; ++side) {
+    const int forward = (side + 1) % 4;
+    const int back = (side + 3) % 4;
+    for (int c = 0; c < n_; ++c) {
+      if (pz_.Neighbour(c, side) >= 0 || pz_.Neighbour(c, back) >= 0) continue;
+      std::vector<int> cells{c};
+      bool closed = false;
+      for (int x = c;;) {
+        const int y = pz_.Neighbour(x, forward);
+        if (y < 0) {
+          closed = true;
+          break;
+        }
+        if (pz_.Neighbour(y, side) >= 0) break;
+        cells.push_back(y);
+        x = y;
+      }
+      const int targets = static_cast<int>(
+          std::count_if(cells.begin(), cells.end(), [&](int x) { return pz_.IsTarget(x); }));
+      if (!closed || cells.size() < 2 || targets >= static_cast<int>(cells.size())) continue;
+      const int id = static_cast<int>(lineCells_.size());
+      for (int x : cells) linesOf_[x].push_back(id);
+      lineCells_.push_back(std::move(cells));
+      lineTargets_.push_back(targets);
+    }
+  }
+}
+
+bool Search::LineOverfull(const Bits& boxes, int cell) const {
+  for (int id : linesOf_[cell]) {
+    int count = 0;
+    for (int x : lineCells_[id]) count += Test(boxes, x);
+    if (count > lineTargets_[id]) return true;
+  }
+  return false;
+}
+
+// Every box must reach a target, and the keeper's steps while it does are
+// moves whatever else they do: a walk, or a push of a box that is not there
+// when the box is alone. So the fewest moves of the box alone, the keeper's
+// walks and its turns included, bound the whole. Worked out backwards from
+// every box on a target, over (keeper, box) pairs.
+void Search::ComputeLoneBoxMoves() {
+  constexpr std::uint16_t kUnknown = std::numeric_limits<std::uint16_t>::max();
+  loneBox_.assign(static_cast<std::size_t>(n_) * n_, kUnknown);
+  std::vector<int> queue;
+  for (int t : pz_.Targets()) {
+    for (int k = 0; k < n_; ++k) {
+      if (k != t) loneBox_[k * n_ + t] = 0, queue.push_back(k * n_ + t);
+    }
+  }
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const int state = queue[head];
+    const int k = state / n_;
+    const int b = state % n_;
+    const std::uint16_t next = static_cast<std::uint16_t>(loneBox_[state] + 1);
+    for (int d = 0; d < 4; ++d) {
+      // The keeper came from the cell behind it by a walk...
+      const int from = pz_.Neighbour(k, (d + 2) % 4);
+      if (from < 0 || from == b) continue;
+      const int walked = from * n_ + b;
+      if (loneBox_[walked] == kUnknown) loneBox_[walked] = next, queue.push_back(walked);
+      // ...or by a push, when the box stands just ahead of it that way.
+      if (pz_.Neighbour(k, d) != b) continue;
+      const int pushed = from * n_ + k;
+      if (loneBox_[pushed] == kUnknown) loneBox_[pushed] = next, queue.push_back(pushed);
+    }
+  }
+}
+
+int Search::LoneBoxBound(const Bits& boxes, int keeper) const {
+  int best = 0;
+  for (int w = 0; w < 4; ++w) {
+    for (std::uint64_t m = boxes[w]; m; m &= m - 1) {
+      const int b = w * 64 + std::countr_zero(m);
+      const int v = loneBox_[keeper * n_ + b];
+      if (v != std::numeric_limits<std::uint16_t>::max()) best = std::max(best, v);
+    }
+  }
+  return best;
 }
 
 // The cheapest matching of boxes to targets by push distance; -1 when some
@@ -483,7 +603,8 @@ std::string Search::Rebuild(std::uint32_t last) const {
 
 std::size_t Search::Bytes() const {
   return nodes_.Bytes() + nodeIndex_.Bytes() + bounds_.Bytes() + boundIndex_.Bytes() +
-         open_.size() * sizeof(Entry) + pushDist_.size() * sizeof(int);
+         open_.size() * sizeof(Entry) + pushDist_.size() * sizeof(int) +
+         loneBox_.size() * sizeof(std::uint16_t);
 }
 
 bool Search::AtLimit() {
@@ -554,6 +675,10 @@ bool Search::Start() {
   root.keeper = static_cast<std::uint8_t>(exactKeeper_ ? pz_.Keeper() : lowest);
   root.hash = boxHash ^ zKeeper_[root.keeper];
   root.h = static_cast<std::uint16_t>(h0);
+  root.pushBound = root.h;
+  if (walkBound_) {
+    root.h = static_cast<std::uint16_t>(std::max(h0, LoneBoxBound(start, pz_.Keeper())));
+  }
   Admit(root);
   return true;
 }
@@ -578,6 +703,78 @@ int Search::WalkToFirstPush(const Bits& boxes) const {
   return best == kInf ? 0 : best;
 }
 
+constexpr int kAllCorrals = INT_MAX;
+
+// A corral is a region the keeper cannot enter, fenced by walls and boxes.
+// When every push of a fence box either goes into the corral or cannot be
+// made before such a push has been made, and the keeper can make each push
+// into it now, the corral's state cannot change until one of those pushes
+// is made; if some box there must still move, every solution makes one, and
+// it can make it first: the pushes before it touch neither the fence nor the
+// corral, and the keeper reaches at least as much with the fence box moved
+// in. So only the pushes into the corral are tried, and the fewest pushes
+// are kept. Needs dist_ filled from the keeper; fills corralPushes_.
+bool Search::TryCorral(const Bits& boxes, int id) {
+  auto inside = [&](int c) { return region_[c] >= 0 && (id == kAllCorrals || region_[c] == id); };
+  std::fill(barrier_.begin(), barrier_.end(), 0);
+  boxList_.clear();
+  bool unsettled = false;
+  for (int c = 0; c < n_; ++c) {
+    if (!inside(c)) continue;
+    unsettled |= pz_.IsTarget(c);
+    for (int d = 0; d < 4; ++d) {
+      const int b = pz_.Neighbour(c, d);
+      if (b >= 0 && Test(boxes, b) && !barrier_[b]) barrier_[b] = 1, boxList_.push_back(b);
+    }
+  }
+  for (int b : boxList_) unsettled |= !pz_.IsTarget(b);
+  if (!unsettled) return false;
+  corralPushes_.clear();
+  for (int b : boxList_) {
+    for (int d = 0; d < 4; ++d) {
+      const int stand = pz_.Neighbour(b, (d + 2) % 4);
+      const int to = pz_.Neighbour(b, d);
+      // Cannot be made before a fence box has moved into the corral.
+      if (stand < 0 || to < 0 || inside(stand) || barrier_[stand] || barrier_[to] || !live_[to]) {
+        continue;
+      }
+      if (!inside(to) || dist_[stand] < 0) return false;
+      corralPushes_.push_back(stand * 4 + d);
+    }
+  }
+  return true;
+}
+
+// Picks the corral with the fewest pushes into it, trying each region the
+// keeper cannot reach and then all of them together. True when one is
+// found; bestPushes_ then holds its pushes (none: the position is dead).
+bool Search::ChooseCorral(const Bits& boxes) {
+  region_.assign(n_, -1);
+  barrier_.assign(n_, 0);
+  int regions = 0;
+  for (int c = 0; c < n_; ++c) {
+    if (dist_[c] >= 0 || Test(boxes, c) || region_[c] >= 0) continue;
+    region_[c] = regions;
+    FloodFill(
+        c, queue_, [&](int x, int d) { return pz_.Neighbour(x, d); },
+        [&](int, int, int y) {
+          if (region_[y] >= 0 || Test(boxes, y)) return false;
+          region_[y] = regions;
+          return true;
+        });
+    ++regions;
+  }
+  bool found = false;
+  auto consider = [&](int id) {
+    if (!TryCorral(boxes, id)) return;
+    if (!found || corralPushes_.size() < bestPushes_.size()) bestPushes_ = corralPushes_;
+    found = true;
+  };
+  for (int id = 0; id < regions; ++id) consider(id);
+  if (!found && regions > 1) consider(kAllCorrals);
+  return found;
+}
+
 void Search::Expand(std::uint32_t index) {
   const Node node = nodes_[index];
   Flood(node.boxes, node.keeper);
@@ -587,13 +784,21 @@ void Search::Expand(std::uint32_t index) {
     Node& stored = nodes_[index];
     stored.walkCounted = 1;
     const int walk = WalkToFirstPush(node.boxes);
-    if (walk > 0) {
-      stored.h = static_cast<std::uint16_t>(stored.h + walk);
+    // With the lone-box bound h may hold more than the pushes already, the
+    // walk included: the walk adds to the pushes, not to that.
+    const int h = walkBound_ ? std::max<int>(stored.h, stored.pushBound + walk) : stored.h + walk;
+    if (h > stored.h) {
+      stored.h = static_cast<std::uint16_t>(h);
       if (weighted_ || stored.g + stored.h < opt_.knownLength) PushOpen(index);
       return;
     }
   }
   ++result_.expanded;
+  if (corrals_ && ChooseCorral(node.boxes)) {
+    reach_.swap(dist_);
+    for (int push : bestPushes_) TryPush(index, node, push / 4, push % 4);
+    return;
+  }
   // The child floods below reuse dist_.
   reach_.swap(dist_);
   for (int stand = 0; stand < n_; ++stand) {
@@ -612,11 +817,14 @@ void Search::TryPush(std::uint32_t parentIndex, const Node& parent, int stand, i
   Clear(child.boxes, box);
   Set(child.boxes, to);
   if (Deadlocked(child.boxes, to)) return;
+  if (patterns_ && LineOverfull(child.boxes, to)) return;
   const std::uint64_t boxHash = parent.hash ^ zKeeper_[parent.keeper] ^ zBox_[box] ^ zBox_[to];
   const int h = Bound(child.boxes, boxHash);
   if (h < 0) return;
   ++result_.generated;
   child.h = static_cast<std::uint16_t>(h);
+  child.pushBound = static_cast<std::uint16_t>(h);
+  if (walkBound_) child.h = static_cast<std::uint16_t>(std::max(h, LoneBoxBound(child.boxes, box)));
   child.g = parent.g + (exactKeeper_ ? static_cast<std::uint32_t>(reach_[stand]) + 1 : 1);
   child.keeper = static_cast<std::uint8_t>(exactKeeper_ ? box : Flood(child.boxes, box));
   child.hash = boxHash ^ zKeeper_[child.keeper];
@@ -648,7 +856,43 @@ SolveResult Search::Run() {
   return result_;
 }
 
+// What a position's estimate comes to once the search has counted all it
+// counts: the pushes, and for the moves goals the walk to the first push and
+// the lone-box bound.
+int Search::Estimate(const Bits& boxes, int keeper) {
+  std::uint64_t boxHash = 0;
+  for (int c = 0; c < n_; ++c) {
+    if (Test(boxes, c)) boxHash ^= zBox_[c];
+  }
+  const int pushes = Bound(boxes, boxHash);
+  if (pushes <= 0 || !exactKeeper_) return pushes;  // 0: solved, nothing to walk to
+  Flood(boxes, keeper);
+  const int walked = pushes + WalkToFirstPush(boxes);
+  return walkBound_ ? std::max(walked, LoneBoxBound(boxes, keeper)) : walked;
+}
+
 }  // namespace
+
+struct Estimator::Impl {
+  SolveOptions options;
+  Search search;
+  Impl(const Puzzle& puzzle, const SolveOptions& o) : options(o), search(puzzle, options) {}
+};
+
+Estimator::Estimator(const Puzzle& puzzle, Goal goal, const SearchAids& aids) {
+  SolveOptions options;
+  options.goal = goal;
+  options.aids = aids;
+  impl_ = std::make_unique<Impl>(puzzle, options);
+}
+
+Estimator::~Estimator() = default;
+
+int Estimator::operator()(const std::vector<int>& boxes, int keeper) {
+  Bits bits{};
+  for (int b : boxes) Set(bits, b);
+  return impl_->search.Estimate(bits, keeper);
+}
 
 SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options) {
   if (puzzle.CellCount() > 255) {
@@ -670,9 +914,10 @@ bool Shorter(const SolveResult& candidate, const SolveResult& best) {
 }  // namespace
 
 StagedResult SolveStaged(const Puzzle& puzzle, const SearchLimits& pushes,
-                         const SearchLimits& moves) {
+                         const SearchLimits& moves, const SearchAids& aids) {
   StagedResult r;
   SolveOptions options;
+  options.aids = aids;
   options.goal = Goal::Pushes;
   options.limits = pushes;
   r.byPushes = Solve(puzzle, options);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,28 @@ struct SearchLimits {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
+// Prunings and a sharper bound that make the search expand fewer positions
+// without changing the lengths it proves. They are off by default because
+// the level generator measures a room's difficulty by the positions the
+// plain search expands, and must reproduce a set from its seed: a stronger
+// search would score the same rooms differently and pick other ones.
+struct SearchAids {
+  // Moves goals: the bound counts the keeper's walk to each box's next push,
+  // not only the pushes.
+  bool walkBound = false;
+  // Pushes goals: when boxes fence off a region the keeper cannot enter and
+  // some box there must move, only the pushes into that region are tried.
+  bool corrals = false;
+  // Positions with a 2 x 2 block of boxes and walls, or boxes stuck along a
+  // wall with too few targets, are dropped at once.
+  bool patterns = false;
+
+  static SearchAids All() { return {true, true, true}; }
+};
+
 struct SolveOptions {
   Goal goal = Goal::Pushes;
+  SearchAids aids;
   SearchLimits limits;
   int weight = 3;  // for Goal::Any and Goal::ShortMoves: f = g + weight * h
   // The length of a solution known already, in the goal's unit: only
@@ -90,6 +111,21 @@ struct SolveResult {
 
 SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options);
 
+// The estimate the search gives a position, in the goal's unit: the keeper
+// stands on `keeper`, the boxes on `boxes` (cells of the puzzle). It is
+// never more than a solution from there needs; -1 when no box set like this
+// one can be solved by the matching's account.
+class Estimator {
+ public:
+  Estimator(const Puzzle& puzzle, Goal goal, const SearchAids& aids);
+  ~Estimator();
+  int operator()(const std::vector<int>& boxes, int keeper);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // True when the search stopped at one of its limits rather than finishing.
 inline bool StoppedAtLimit(SolveStatus s) {
   return s == SolveStatus::OutOfBudget || s == SolveStatus::OutOfMemory ||
@@ -107,7 +143,7 @@ struct StagedResult {
   SolveResult byMoves;         // the fewest-moves search, if it ran
 };
 StagedResult SolveStaged(const Puzzle& puzzle, const SearchLimits& pushes,
-                         const SearchLimits& moves);
+                         const SearchLimits& moves, const SearchAids& aids = {});
 
 // Counts the letters of a solution.
 void CountSolution(const std::string& solution, int* moves, int* pushes);

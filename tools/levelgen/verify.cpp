@@ -132,7 +132,8 @@ std::optional<std::map<int, StoredSolution>> ParseSolutions(std::string_view tex
   return out;
 }
 
-ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_t maxExpanded) {
+ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_t maxExpanded,
+                      const SearchAids& aids) {
   ProofCheck check;
   if (stored.proof == Proof::None) {
     check.outcome = ProofCheck::Confirmed;
@@ -147,6 +148,7 @@ ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_
   }
   SolveOptions options;
   options.goal = stored.proof == Proof::Moves ? Goal::Moves : Goal::Pushes;
+  options.aids = aids;
   options.limits.maxExpanded = maxExpanded;
   const SolveResult best = Solve(puzzle, options);
   if (best.status != SolveStatus::Solved) {

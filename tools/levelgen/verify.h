@@ -50,6 +50,7 @@ struct ProofCheck {
 // Confirmed when the search, held to maxExpanded positions, finds the same
 // count as the solution's; TooSlow when it could not finish in that. A
 // solution without a proof claims nothing and is Confirmed.
-ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_t maxExpanded);
+ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_t maxExpanded,
+                      const SearchAids& aids = {});
 
 }  // namespace cratory::levelgen
