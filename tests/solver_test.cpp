@@ -178,8 +178,7 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
     levels.emplace_back(k.name, *ParseLevelText(k.level, &error));
   }
   for (auto& level : BuiltinGrids(1, 30)) levels.push_back(std::move(level));
-  const SearchAids only[] = {
-      {true, false, false}, {false, true, false}, {false, false, true}, SearchAids::All()};
+  const SearchAids only[] = {{true, false}, {false, true}, SearchAids::All()};
   std::size_t plainExpanded[2] = {0, 0};
   std::size_t aidedExpanded[2] = {0, 0};
   for (const auto& [name, grid] : levels) {
@@ -196,8 +195,8 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
       for (const SearchAids& aids : only) {
         options.aids = aids;
         const SolveResult aided = Solve(puzzle, options);
-        const std::string which = name + " aids " + std::to_string(aids.walkBound) +
-                                  std::to_string(aids.corrals) + std::to_string(aids.patterns);
+        const std::string which =
+            name + " aids " + std::to_string(aids.walkBound) + std::to_string(aids.corrals);
         ASSERT_EQ(aided.status, SolveStatus::Solved) << which;
         EXPECT_TRUE(aided.optimal) << which;
         EXPECT_EQ(ReplayThroughEngine(grid, aided.solution), "") << which;
@@ -206,12 +205,47 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
         } else {
           EXPECT_EQ(aided.moves, plain.moves) << which;
         }
-        if (aids.walkBound && aids.corrals && aids.patterns) aidedExpanded[g] += aided.expanded;
+        if (aids.walkBound && aids.corrals) aidedExpanded[g] += aided.expanded;
       }
     }
   }
   EXPECT_LT(aidedExpanded[0], plainExpanded[0]);
   EXPECT_LT(aidedExpanded[1], plainExpanded[1]);
+}
+
+// Each aid alone saves positions where its kind of reasoning applies: in
+// proving that nothing shorter than the optimum exists, where the search
+// must look at every position that might still beat it.
+TEST(Solver, EachSearchAidSavesPositions) {
+  struct Case {
+    const char* name;
+    SearchAids aids;
+    Goal goal;
+    const char* level;
+  };
+  const char* crowded =
+      "  #####\n###   #\n#.@$  #\n### $.#\n#.##$ #\n# # . ##\n#$ *$$.#\n#   .  #\n########";
+  const Case cases[] = {
+      {"corral", {false, true}, Goal::Pushes, crowded},
+      {"lone box", {true, false}, Goal::Moves, crowded},
+      {"corral no push can enter", {false, true}, Goal::Moves, crowded},
+  };
+  for (const Case& c : cases) {
+    Grid grid{};
+    const Puzzle puzzle = Load(c.level, &grid);
+    SolveOptions options;
+    options.goal = c.goal;
+    const SolveResult best = Solve(puzzle, options);
+    ASSERT_EQ(best.status, SolveStatus::Solved) << c.name;
+    options.knownLength =
+        static_cast<std::uint32_t>(c.goal == Goal::Moves ? best.moves : best.pushes);
+    const SolveResult plain = Solve(puzzle, options);
+    options.aids = c.aids;
+    const SolveResult aided = Solve(puzzle, options);
+    EXPECT_EQ(plain.status, SolveStatus::Unsolvable) << c.name;
+    EXPECT_EQ(aided.status, SolveStatus::Unsolvable) << c.name;
+    EXPECT_LT(aided.expanded, plain.expanded) << c.name;
+  }
 }
 
 // The estimates never exceed what is left: along every stored solution,

@@ -270,10 +270,9 @@ class Search {
     // Reordering pushes keeps their number but not the walks between them,
     // so corrals only prune where walks are free.
     corrals_ = opt_.aids.corrals && !exactKeeper_;
-    patterns_ = opt_.aids.patterns;
+    deadCorrals_ = opt_.aids.corrals && exactKeeper_;
     walkBound_ = opt_.aids.walkBound && exactKeeper_;
     ComputeDistances();
-    if (patterns_) FindWallLines();
     if (walkBound_) ComputeLoneBoxMoves();
     std::mt19937_64 rng(0x5eed'c0de'1234ULL);
     zBox_.resize(n_);
@@ -296,9 +295,7 @@ class Search {
   int PushDist(int t, int cell) const { return pushDist_[t * n_ + cell]; }
 
   void ComputeDistances();
-  void FindWallLines();
   void ComputeLoneBoxMoves();
-  bool LineOverfull(const Bits& boxes, int cell) const;
   int LoneBoxBound(const Bits& boxes, int keeper) const;
   bool ChooseCorral(const Bits& boxes);
   bool TryCorral(const Bits& boxes, int id);
@@ -332,7 +329,7 @@ class Search {
   bool exactKeeper_ = false;
   bool weighted_ = false;
   bool corrals_ = false;
-  bool patterns_ = false;
+  bool deadCorrals_ = false;
   bool walkBound_ = false;
   int weight_ = 1;
   std::vector<int> pushDist_;
@@ -349,16 +346,12 @@ class Search {
   BlockStore<BoundEntry> bounds_;
   HashIndex boundIndex_;
   std::vector<Entry> open_;
-  // Closed lines along a wall: their cells and how many targets they hold;
-  // each cell's lines.
-  std::vector<std::vector<int>> lineCells_;
-  std::vector<int> lineTargets_;
-  std::vector<std::vector<int>> linesOf_;
   // Fewest moves to bring one box home alone, by keeper and box cell.
   std::vector<std::uint16_t> loneBox_;
   // Corral search: each cell's unreachable region (-1 none, kAllCorrals for
   // the union), and the pushes into the chosen corral as stand * 4 + dir.
   std::vector<int> region_;
+  std::vector<int> regionCells_, regionStart_;  // each region's cells, one after another
   std::vector<int> corralPushes_, bestPushes_;
   std::vector<char> barrier_;
 };
@@ -383,48 +376,6 @@ void Search::ComputeDistances() {
         });
     for (int x : order) live_[x] = true;
   }
-}
-
-// A box against a wall can only slide along it; where the wall runs the
-// whole length of a line that is closed at both ends, a box that enters the
-// line never leaves it. More boxes on such a line than targets is a dead end.
-void Search::FindWallLines() {
-  linesOf_.assign(n_, {});
-  for (int side = 0; side < 4; ++side) {
-    const int forward = (side + 1) % 4;
-    const int back = (side + 3) % 4;
-    for (int c = 0; c < n_; ++c) {
-      if (pz_.Neighbour(c, side) >= 0 || pz_.Neighbour(c, back) >= 0) continue;
-      std::vector<int> cells{c};
-      bool closed = false;
-      for (int x = c;;) {
-        const int y = pz_.Neighbour(x, forward);
-        if (y < 0) {
-          closed = true;
-          break;
-        }
-        if (pz_.Neighbour(y, side) >= 0) break;
-        cells.push_back(y);
-        x = y;
-      }
-      const int targets = static_cast<int>(
-          std::count_if(cells.begin(), cells.end(), [&](int x) { return pz_.IsTarget(x); }));
-      if (!closed || cells.size() < 2 || targets >= static_cast<int>(cells.size())) continue;
-      const int id = static_cast<int>(lineCells_.size());
-      for (int x : cells) linesOf_[x].push_back(id);
-      lineCells_.push_back(std::move(cells));
-      lineTargets_.push_back(targets);
-    }
-  }
-}
-
-bool Search::LineOverfull(const Bits& boxes, int cell) const {
-  for (int id : linesOf_[cell]) {
-    int count = 0;
-    for (int x : lineCells_[id]) count += Test(boxes, x);
-    if (count > lineTargets_[id]) return true;
-  }
-  return false;
 }
 
 // Every box must reach a target, and the keeper's steps while it does are
@@ -716,11 +667,13 @@ constexpr int kAllCorrals = INT_MAX;
 // are kept. Needs dist_ filled from the keeper; fills corralPushes_.
 bool Search::TryCorral(const Bits& boxes, int id) {
   auto inside = [&](int c) { return region_[c] >= 0 && (id == kAllCorrals || region_[c] == id); };
-  std::fill(barrier_.begin(), barrier_.end(), 0);
+  for (int b : boxList_) barrier_[b] = 0;
   boxList_.clear();
   bool unsettled = false;
-  for (int c = 0; c < n_; ++c) {
-    if (!inside(c)) continue;
+  const int first = id == kAllCorrals ? 0 : regionStart_[id];
+  const int last = id == kAllCorrals ? regionStart_.back() : regionStart_[id + 1];
+  for (int i = first; i < last; ++i) {
+    const int c = regionCells_[i];
     unsettled |= pz_.IsTarget(c);
     for (int d = 0; d < 4; ++d) {
       const int b = pz_.Neighbour(c, d);
@@ -751,6 +704,9 @@ bool Search::TryCorral(const Bits& boxes, int id) {
 bool Search::ChooseCorral(const Bits& boxes) {
   region_.assign(n_, -1);
   barrier_.assign(n_, 0);
+  boxList_.clear();
+  regionCells_.clear();
+  regionStart_.assign(1, 0);
   int regions = 0;
   for (int c = 0; c < n_; ++c) {
     if (dist_[c] >= 0 || Test(boxes, c) || region_[c] >= 0) continue;
@@ -762,6 +718,8 @@ bool Search::ChooseCorral(const Bits& boxes) {
           region_[y] = regions;
           return true;
         });
+    regionCells_.insert(regionCells_.end(), queue_.begin(), queue_.end());
+    regionStart_.push_back(static_cast<int>(regionCells_.size()));
     ++regions;
   }
   bool found = false;
@@ -799,6 +757,9 @@ void Search::Expand(std::uint32_t index) {
     for (int push : bestPushes_) TryPush(index, node, push / 4, push % 4);
     return;
   }
+  // A corral no push can ever enter holds a box that must move: a dead end
+  // for every goal.
+  if (deadCorrals_ && ChooseCorral(node.boxes) && bestPushes_.empty()) return;
   // The child floods below reuse dist_.
   reach_.swap(dist_);
   for (int stand = 0; stand < n_; ++stand) {
@@ -817,7 +778,6 @@ void Search::TryPush(std::uint32_t parentIndex, const Node& parent, int stand, i
   Clear(child.boxes, box);
   Set(child.boxes, to);
   if (Deadlocked(child.boxes, to)) return;
-  if (patterns_ && LineOverfull(child.boxes, to)) return;
   const std::uint64_t boxHash = parent.hash ^ zKeeper_[parent.keeper] ^ zBox_[box] ^ zBox_[to];
   const int h = Bound(child.boxes, boxHash);
   if (h < 0) return;

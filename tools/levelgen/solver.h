@@ -68,12 +68,10 @@ struct SearchAids {
   bool walkBound = false;
   // Pushes goals: when boxes fence off a region the keeper cannot enter and
   // some box there must move, only the pushes into that region are tried.
+  // Moves goals: such a region that no push can ever enter is a dead end.
   bool corrals = false;
-  // Positions with a 2 x 2 block of boxes and walls, or boxes stuck along a
-  // wall with too few targets, are dropped at once.
-  bool patterns = false;
 
-  static SearchAids All() { return {true, true, true}; }
+  static SearchAids All() { return {true, true}; }
 };
 
 struct SolveOptions {
