@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -129,6 +130,12 @@ QImage SpriteImage(const char* name) {
   return QImage(QString(":/images/%1.bmp").arg(name)).convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether an image plugin of Qt's is loaded into this process.
+bool ImagePluginLoaded() {
+  QFile maps("/proc/self/maps");
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
 QImage Square(const QImage& board, int row, int col) {
   return board.copy((col - 1) * 30, (row - 1) * 30, 30, 30);
 }
@@ -231,6 +238,22 @@ class UiTest : public QObject {
     delete dir_;
   }
 
+  // Started as the program's entry starts it, the window reads its pictures
+  // without loading Qt's image plugins, which would cost every start memory
+  // and time for pictures Qt reads itself. First, so no other test has loaded
+  // them yet; ctest also runs it alone.
+  void startLoadsNoImagePlugin() {
+    if (ImagePluginLoaded()) QSKIP("an earlier test loaded the image plugins");
+    PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    auto form = NewForm();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    QVERIFY(!ImagePluginLoaded());
+    // The check does see a loaded plugin: listing the formats loads them all.
+    QImageReader::supportedImageFormats();
+    if (!ImagePluginLoaded()) QSKIP("Qt has no image plugin installed here");
+  }
+
   void startWithoutSettingsThenClose() {
     auto form = NewForm();
     QCOMPARE(form->State().LevelNo, 1);
@@ -300,6 +323,34 @@ class UiTest : public QObject {
       QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
       QCOMPARE(button->iconSize(), QSize(16, 16));
     }
+    // Each button shows its picture; the reference is read the way Qt reads
+    // any picture, guessing its format.
+    const std::pair<const char*, int> images[] = {{"TBLevel", 5}, {"TBStart", 0},  {"TBUndo", 4},
+                                                  {"TBSound", 1}, {"TBUpdate", 7}, {"TBHelp", 6},
+                                                  {"TBAbout", 2}, {"TBQuit", 3}};
+    for (const auto& [name, image] : images) {
+      const QImage expected = QImage(QString(":/images/tb%1.png").arg(image));
+      QVERIFY(!expected.isNull());
+      QCOMPARE(Tool(form.get(), name)
+                   ->icon()
+                   .pixmap(16, 16)
+                   .toImage()
+                   .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+               expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    const QImage icon =
+        QImage(":/images/mainicon.png").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(form->windowIcon()
+                 .pixmap(icon.size())
+                 .toImage()
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             icon);
+    // The buttons fit the bar, so its extension button, which the game's
+    // style gives no picture, never shows.
+    auto* extension =
+        Child<QToolBar>(form.get(), "ToolBar1")->findChild<QToolButton*>("qt_toolbar_ext_button");
+    QVERIFY(extension);
+    QVERIFY(!extension->isVisible());
     QCOMPARE(
         QRect(BoardOf(form.get())->mapTo(form.get(), QPoint(0, 0)), BoardOf(form.get())->size()),
         QRect(0, 44, 480, 420));

@@ -9,6 +9,7 @@
 
 #include "environment/version.h"
 #include "ui/fonts.h"
+#include "ui/pictures.h"
 
 namespace cratory {
 
@@ -143,7 +144,7 @@ void TFormAbout::AddLinks() {
 void TFormAbout::AddTitle() {
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");
-  Image1->setPixmap(QPixmap(":/images/mainicon.png"));
+  Image1->setPixmap(QPixmap::fromImage(BuiltinImage(":/images/mainicon.png")));
   Image1->setGeometry(151, 16, 32, 32);
   Image1->setAccessibleName("Cratory");
 

@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include "ui/fonts.h"
+#include "ui/pictures.h"
 #include "ui/sprites.h"
 
 namespace cratory {
@@ -22,7 +23,7 @@ TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent) {
 void TFormHelp::AddIcon() {
   auto* icon = new QLabel(this);
   icon->setObjectName("Image1");
-  icon->setPixmap(QPixmap(":/images/mainicon.png"));
+  icon->setPixmap(QPixmap::fromImage(BuiltinImage(":/images/mainicon.png")));
   icon->setGeometry(23, 8, 32, 32);
   icon->setAccessibleName("Cratory");
 }
@@ -77,7 +78,8 @@ void TFormHelp::AddLegend() {
     const QString text = QString::fromUtf8(l.text);
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image%1").arg(l.index));
-    image->setPixmap(QPixmap(QStringLiteral(":/images/%1.bmp").arg(SpriteFile(l.sprite))));
+    image->setPixmap(QPixmap::fromImage(
+        BuiltinImage(QStringLiteral(":/images/%1.bmp").arg(SpriteFile(l.sprite)))));
     image->setGeometry(54, l.y, 30, 30);
     image->setAccessibleName(text);
     auto* label = new QLabel(text, this);

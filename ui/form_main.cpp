@@ -16,6 +16,7 @@
 #include "ui/form_about.h"
 #include "ui/form_help.h"
 #include "ui/form_select.h"
+#include "ui/pictures.h"
 
 namespace cratory {
 
@@ -86,7 +87,7 @@ TFormMain::~TFormMain() = default;
 void TFormMain::SetUpWindow() {
   setObjectName("FormMain");
   setWindowTitle(kCaption);
-  setWindowIcon(QIcon(":/images/mainicon.png"));
+  setWindowIcon(BuiltinIcon(":/images/mainicon.png"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -131,7 +132,7 @@ void TFormMain::BuildToolBar() {
 QAction* TFormMain::AddCommand(const char* name, const QString& caption, int image,
                                Handler handler) {
   QAction* action =
-      ToolBar1->addAction(QIcon(QStringLiteral(":/images/tb%1.png").arg(image)), caption);
+      ToolBar1->addAction(BuiltinIcon(QStringLiteral(":/images/tb%1.png").arg(image)), caption);
   connect(action, &QAction::triggered, this,
           [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
   QWidget* button = ToolBar1->widgetForAction(action);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ui/pictures.h"
+
 namespace cratory {
 
 namespace {
@@ -48,7 +50,7 @@ SpriteSet SpriteSet::Builtin() {
   SpriteSet set;
   for (int i = 0; i < kSpriteCount; ++i) {
     const QString path = QStringLiteral(":/images/%1.bmp").arg(SpriteFile(static_cast<Sprite>(i)));
-    QImage image(path);
+    const QImage image = BuiltinImage(path);
     if (image.isNull() || image.width() != kCellPixels || image.height() != kCellPixels) {
       throw std::runtime_error("Damaged built-in picture " + path.toStdString());
     }
