@@ -2,6 +2,8 @@
 // application, the settings file and the sound output from the environment,
 // and the main window that holds the game.
 
+#include <malloc.h>
+
 #include <QApplication>
 
 #include "environment/app_dir.h"
@@ -28,6 +30,11 @@ class Application final : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every thread allocates from the one heap. Left alone, each new thread
+  // (the sound thread and Qt's own) would get a heap of its own at its first
+  // allocation, pages the game pays for at start to hold a few blocks; none of
+  // them allocates often enough to wait on another.
+  mallopt(M_ARENA_MAX, 1);
   Application app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
   cratory::PrepareApplication(app);
