@@ -178,7 +178,8 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
     levels.emplace_back(k.name, *ParseLevelText(k.level, &error));
   }
   for (auto& level : BuiltinGrids(1, 30)) levels.push_back(std::move(level));
-  const SearchAids only[] = {{true, false}, {false, true}, SearchAids::All()};
+  const SearchAids only[] = {
+      {true, false, false}, {false, true, false}, {false, false, true}, SearchAids::All()};
   std::size_t plainExpanded[2] = {0, 0};
   std::size_t aidedExpanded[2] = {0, 0};
   for (const auto& [name, grid] : levels) {
@@ -195,8 +196,8 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
       for (const SearchAids& aids : only) {
         options.aids = aids;
         const SolveResult aided = Solve(puzzle, options);
-        const std::string which =
-            name + " aids " + std::to_string(aids.walkBound) + std::to_string(aids.corrals);
+        const std::string which = name + " aids " + std::to_string(aids.walkBound) +
+                                  std::to_string(aids.corrals) + std::to_string(aids.frozenWalls);
         ASSERT_EQ(aided.status, SolveStatus::Solved) << which;
         EXPECT_TRUE(aided.optimal) << which;
         EXPECT_EQ(ReplayThroughEngine(grid, aided.solution), "") << which;
@@ -205,7 +206,7 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
         } else {
           EXPECT_EQ(aided.moves, plain.moves) << which;
         }
-        if (aids.walkBound && aids.corrals) aidedExpanded[g] += aided.expanded;
+        if (aids.walkBound && aids.corrals && aids.frozenWalls) aidedExpanded[g] += aided.expanded;
       }
     }
   }
@@ -226,9 +227,10 @@ TEST(Solver, EachSearchAidSavesPositions) {
   const char* crowded =
       "  #####\n###   #\n#.@$  #\n### $.#\n#.##$ #\n# # . ##\n#$ *$$.#\n#   .  #\n########";
   const Case cases[] = {
-      {"corral", {false, true}, Goal::Pushes, crowded},
-      {"lone box", {true, false}, Goal::Moves, crowded},
-      {"corral no push can enter", {false, true}, Goal::Moves, crowded},
+      {"corral", {false, true, false}, Goal::Pushes, crowded},
+      {"lone box", {true, false, false}, Goal::Moves, crowded},
+      {"corral no push can enter", {false, true, false}, Goal::Moves, crowded},
+      {"box frozen on a target", {false, false, true}, Goal::Moves, crowded},
   };
   for (const Case& c : cases) {
     Grid grid{};

@@ -153,6 +153,8 @@ int Check(const std::string& solutionsPath) {
     }
     if (it->second.proof == cratory::levelgen::Proof::None) continue;
     ++marked;
+    // Only the lengths matter here, not the effort, so every search aid is
+    // on: more proofs fit the quick budget.
     const auto proof = cratory::levelgen::CheckProof(*grid, it->second, kQuickProof,
                                                      cratory::levelgen::SearchAids::All());
     if (proof.outcome == cratory::levelgen::ProofCheck::Wrong) report(n, proof.why);
@@ -220,6 +222,8 @@ int SolveFile(const SolveRequest& request) {
     limits.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                   std::chrono::duration<double>(*request.maxSeconds));
   }
+  // The generator searches without the aids to keep its measure of effort;
+  // a level solved here only wants its answer, soonest.
   const auto staged =
       cratory::levelgen::SolveStaged(puzzle, limits, limits, cratory::levelgen::SearchAids::All());
   const double seconds =

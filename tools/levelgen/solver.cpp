@@ -272,6 +272,7 @@ class Search {
     corrals_ = opt_.aids.corrals && !exactKeeper_;
     deadCorrals_ = opt_.aids.corrals && exactKeeper_;
     walkBound_ = opt_.aids.walkBound && exactKeeper_;
+    frozenWalls_ = opt_.aids.frozenWalls;
     ComputeDistances();
     if (walkBound_) ComputeLoneBoxMoves();
     std::mt19937_64 rng(0x5eed'c0de'1234ULL);
@@ -295,6 +296,8 @@ class Search {
   int PushDist(int t, int cell) const { return pushDist_[t * n_ + cell]; }
 
   void ComputeDistances();
+  void FillPushDist(const Bits& walls, int* dist);
+  const int* PushDistAround(const Bits& frozen);
   void ComputeLoneBoxMoves();
   int LoneBoxBound(const Bits& boxes, int keeper) const;
   bool ChooseCorral(const Bits& boxes);
@@ -331,6 +334,15 @@ class Search {
   bool corrals_ = false;
   bool deadCorrals_ = false;
   bool walkBound_ = false;
+  bool frozenWalls_ = false;
+  std::vector<int> group_;
+  // Push distances with boxes frozen on targets as walls, by frozen set.
+  struct Around {
+    Bits frozen;
+    std::vector<int> dist;
+  };
+  std::vector<Around> around_;
+  std::size_t aroundBytes_ = 0;
   int weight_ = 1;
   std::vector<int> pushDist_;
   std::vector<bool> live_;
@@ -357,25 +369,52 @@ class Search {
 };
 
 void Search::ComputeDistances() {
-  // A box at x can be pulled to y = x+d when the keeper can stand at y and
-  // step back to y+d; walking those pulls back from a target gives the push
-  // distance of every cell to it.
   pushDist_.assign(static_cast<std::size_t>(k_) * n_, kInf);
+  FillPushDist(Bits{}, pushDist_.data());
   live_.assign(n_, false);
+  for (int t = 0; t < k_; ++t) {
+    for (int x = 0; x < n_; ++x) {
+      if (PushDist(t, x) < kInf) live_[x] = true;
+    }
+  }
+}
+
+// A box at x can be pulled to y = x+d when the keeper can stand at y and
+// step back to y+d; walking those pulls back from a target gives the push
+// distance of every cell to it. Cells in `walls` count as walls. dist holds
+// k_ rows of n_, all kInf on entry.
+void Search::FillPushDist(const Bits& walls, int* dist) {
+  auto next = [&](int x, int d) {
+    const int y = pz_.Neighbour(x, d);
+    return y >= 0 && Test(walls, y) ? -1 : y;
+  };
   std::vector<int> order;
   for (int t = 0; t < k_; ++t) {
-    int* dist = &pushDist_[t * n_];
+    int* row = dist + t * n_;
     const int start = pz_.Targets()[t];
-    dist[start] = 0;
-    FloodFill(
-        start, order, [&](int x, int d) { return pz_.Neighbour(x, d); },
-        [&](int x, int d, int y) {
-          if (pz_.Neighbour(y, d) < 0 || dist[y] < kInf) return false;
-          dist[y] = dist[x] + 1;
-          return true;
-        });
-    for (int x : order) live_[x] = true;
+    if (Test(walls, start)) continue;
+    row[start] = 0;
+    FloodFill(start, order, next, [&](int x, int d, int y) {
+      if (next(y, d) < 0 || row[y] < kInf) return false;
+      row[y] = row[x] + 1;
+      return true;
+    });
   }
+}
+
+// The push distances around a set of frozen boxes, worked out once per set.
+// Past a cap on their memory the plain ones stand in: smaller, so still a
+// bound.
+const int* Search::PushDistAround(const Bits& frozen) {
+  for (const Around& a : around_) {
+    if (a.frozen == frozen) return a.dist.data();
+  }
+  const std::size_t bytes = pushDist_.size() * sizeof(int);
+  if (aroundBytes_ + bytes > (std::size_t{16} << 20)) return pushDist_.data();
+  aroundBytes_ += bytes;
+  around_.push_back({frozen, std::vector<int>(pushDist_.size(), kInf)});
+  FillPushDist(frozen, around_.back().dist.data());
+  return around_.back().dist.data();
 }
 
 // Every box must reach a target, and the keeper's steps while it does are
@@ -431,10 +470,23 @@ int Search::Matching(const Bits& boxes) {
     for (std::uint64_t m = boxes[w]; m; m &= m - 1)
       boxList_.push_back(w * 64 + std::countr_zero(m));
   }
+  // Boxes frozen on targets never move again: they keep their targets and
+  // are walls to the others, which may then have farther to go or no way.
+  const int* dist = pushDist_.data();
+  Bits frozen{};
+  if (frozenWalls_) {
+    for (int b : boxList_) {
+      if (pz_.IsTarget(b) && Frozen(boxes, b, group_)) Set(frozen, b);
+      group_.clear();
+    }
+    if (frozen != Bits{}) dist = PushDistAround(frozen);
+  }
   for (int b = 0; b < k_; ++b) {
     bool any = false;
+    const int cell = boxList_[b];
+    const bool stays = Test(frozen, cell);
     for (int t = 0; t < k_; ++t) {
-      const int d = PushDist(t, boxList_[b]);
+      const int d = stays ? (pz_.Targets()[t] == cell ? 0 : kInf) : dist[t * n_ + cell];
       cost_[b * k_ + t] = d;
       any |= d < kInf;
     }
@@ -555,7 +607,7 @@ std::string Search::Rebuild(std::uint32_t last) const {
 std::size_t Search::Bytes() const {
   return nodes_.Bytes() + nodeIndex_.Bytes() + bounds_.Bytes() + boundIndex_.Bytes() +
          open_.size() * sizeof(Entry) + pushDist_.size() * sizeof(int) +
-         loneBox_.size() * sizeof(std::uint16_t);
+         loneBox_.size() * sizeof(std::uint16_t) + aroundBytes_;
 }
 
 bool Search::AtLimit() {

@@ -71,7 +71,11 @@ struct SearchAids {
   // Moves goals: such a region that no push can ever enter is a dead end.
   bool corrals = false;
 
-  static SearchAids All() { return {true, true}; }
+  // Every goal: a box frozen on a target is a wall to the other boxes in
+  // the matching bound, which may then have farther to go, or no way.
+  bool frozenWalls = false;
+
+  static SearchAids All() { return {true, true, true}; }
 };
 
 struct SolveOptions {
