@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <unordered_map>
 
 #include "engine/direction.h"
 #include "engine/flood_fill.h"
@@ -342,6 +343,7 @@ class Search {
     std::vector<int> dist;
   };
   std::vector<Around> around_;
+  std::unordered_map<std::uint64_t, std::size_t> aroundIndex_;
   std::size_t aroundBytes_ = 0;
   int weight_ = 1;
   std::vector<int> pushDist_;
@@ -406,12 +408,19 @@ void Search::FillPushDist(const Bits& walls, int* dist) {
 // Past a cap on their memory the plain ones stand in: smaller, so still a
 // bound.
 const int* Search::PushDistAround(const Bits& frozen) {
-  for (const Around& a : around_) {
-    if (a.frozen == frozen) return a.dist.data();
+  std::uint64_t hash = 0;
+  for (int w = 0; w < 4; ++w) {
+    for (std::uint64_t m = frozen[w]; m; m &= m - 1) hash ^= zBox_[w * 64 + std::countr_zero(m)];
+  }
+  const auto seen = aroundIndex_.find(hash);
+  if (seen != aroundIndex_.end()) {
+    const Around& a = around_[seen->second];
+    return a.frozen == frozen ? a.dist.data() : pushDist_.data();
   }
   const std::size_t bytes = pushDist_.size() * sizeof(int);
   if (aroundBytes_ + bytes > (std::size_t{16} << 20)) return pushDist_.data();
   aroundBytes_ += bytes;
+  aroundIndex_.emplace(hash, around_.size());
   around_.push_back({frozen, std::vector<int>(pushDist_.size(), kInf)});
   FillPushDist(frozen, around_.back().dist.data());
   return around_.back().dist.data();
