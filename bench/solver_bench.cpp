@@ -3,7 +3,8 @@
 // positions expanded, the most memory the search's tables held and the
 // processor time. The moves proof is told the stored solution's length plus
 // one, so it must come back with exactly the stored length; a level where it
-// does not is reported and makes the run fail.
+// does not, or whose fewest pushes differ from the plain search's, is
+// reported and makes the run fail.
 //
 //   solver_bench [--plain] [--levels FIRST-LAST] [--max-memory MIB] [FILE...]
 //
@@ -128,7 +129,19 @@ int main(int argc, char** argv) {
     std::printf("%s\t%zu", name.c_str(), puzzle.Boxes().size());
     options.goal = Goal::Pushes;
     options.knownLength = std::numeric_limits<std::uint32_t>::max();
-    Print(Run(puzzle, options));
+    const Measured pushes = Run(puzzle, options);
+    Print(pushes);
+    // The fewest pushes have no stored count to meet: the plain search, quick
+    // at this, is the reference.
+    SolveOptions plain = options;
+    plain.aids = SearchAids{};
+    const SolveResult reference =
+        pushes.result.status == SolveStatus::Solved ? Solve(puzzle, plain) : pushes.result;
+    if (reference.status != pushes.result.status || reference.pushes != pushes.result.pushes) {
+      std::fprintf(stderr, "solver_bench: %s: fewest pushes %d, the plain search's %d\n",
+                   name.c_str(), pushes.result.pushes, reference.pushes);
+      ++wrong;
+    }
     options.goal = Goal::Moves;
     if (knownMoves > 0) options.knownLength = static_cast<std::uint32_t>(knownMoves + 1);
     const Measured moves = Run(puzzle, options);
