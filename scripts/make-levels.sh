@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remakes levels 2 to 100 and every solution from the recorded seed, keeping
 # level 1 as it stands, replaces every level whose fewest moves could not be
-# proven by one whose can, replays the replacements recorded in
+# proven by one whose can, replays the replacements and swaps recorded in
 # resources/levels/replacements.txt, checks the whole set, prints the figures the set
 # is held to and draws the contact sheet. Fails when the set misses a figure.
 # Usage: scripts/make-levels.sh [seed]      (long: every solution is proven)
@@ -22,9 +22,10 @@ for n in $(awk -F'\t' '/^[0-9]/ && $3 != "moves" { print $1 }' resources/levels/
   nice -n 15 "$build/tools/cratory-generate" slot "$n" --seed "$((seed + 1))" \
     resources/levels/levels.txt resources/levels/solutions.txt | tail -n 1 | tee -a "$out/figures.tsv"
 done
-# Then every replacement made since, in the order made.
+# Then every replacement and swap made since, in the order made.
 while read -r -a args; do
-  [[ "${args[0]}" == slot ]] || { echo "replacements.txt: not a slot command: ${args[*]}" >&2; exit 1; }
+  [[ "${args[0]}" == slot || "${args[0]}" == swap ]] ||
+    { echo "replacements.txt: not a slot or swap command: ${args[*]}" >&2; exit 1; }
   nice -n 15 "$build/tools/cratory-generate" "${args[@]}" \
     resources/levels/levels.txt resources/levels/solutions.txt | tail -n 1 | tee -a "$out/figures.tsv"
 done < <(grep -v -e '^#' -e '^[[:space:]]*$' resources/levels/replacements.txt || true)

@@ -4,9 +4,11 @@
 # marked fewest moves, and solving the new level afresh gives that many moves.
 # The fewest pushes of the old and the new level, found afresh by the report,
 # show that the replacement went the way asked: the boxes given by --boxes
-# (else as many as before); under --most-pushes-per-box Q at most Q pushes per
-# box and fewer than the proven level had, otherwise more pushes than it; told
-# --pushes-per-box P (a number some room of the seed reaches), at least P.
+# (else as many as before); given --least-pushes-per-box L, at least L pushes
+# per box and at most Q of --most-pushes-per-box, whatever the old level had;
+# else under --most-pushes-per-box Q at most Q pushes per box and fewer than
+# the proven level had, otherwise more pushes than it; told --pushes-per-box P
+# (a number some room of the seed reaches), at least P.
 # Usage: regenerate_slot.sh CRATORY-GENERATE CRATORY-LEVELS LEVELS.txt SOLUTIONS.txt SLOT [OPTION VALUE]...
 set -euo pipefail
 generate="$1" levels_tool="$2" levels="$3" solutions="$4" slot="$5"
@@ -49,17 +51,22 @@ before="$(figures "$levels" "$solutions")"
 after="$(figures "$work/levels.txt" "$work/solutions.txt")"
 read -r old_boxes old_pushes <<<"$before"
 read -r new_boxes new_pushes <<<"$after"
-want_boxes="$old_boxes" most="" aim=""
+want_boxes="$old_boxes" most="" aim="" least=""
 while (($# >= 2)); do
   case "$1" in
     --boxes) want_boxes="$2" ;;
     --most-pushes-per-box) most="$2" ;;
     --pushes-per-box) aim="$2" ;;
+    --least-pushes-per-box) least="$2" ;;
   esac
   shift 2
 done
 ((new_boxes == want_boxes)) || { echo "wanted $want_boxes boxes, got $new_boxes"; exit 1; }
-if [[ -n "$most" ]]; then
+if [[ -n "$least" ]]; then
+  awk -v p="$new_pushes" -v b="$new_boxes" -v l="$least" -v q="${most:-inf}" \
+    'BEGIN { exit !(p >= l * b && (q == "inf" || p <= q * b)) }' ||
+    { echo "$new_pushes pushes for $new_boxes boxes: outside $least to ${most:-any} per box"; exit 1; }
+elif [[ -n "$most" ]]; then
   awk -v p="$new_pushes" -v b="$new_boxes" -v q="$most" -v op="$old_pushes" -v ob="$old_boxes" \
     'BEGIN { exit !(p <= q * b && p * ob < op * b) }' ||
     { echo "$new_pushes pushes for $new_boxes boxes: over $most per box or not fewer than $old_pushes for $old_boxes"; exit 1; }

@@ -10,20 +10,30 @@
 //   cratory-generate report LEVELS.txt SOLUTIONS.txt
 //       the figures the set is held to; exit status 1 when one is missed.
 //   cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]
-//                    [--pushes-per-box P] [--most-pushes-per-box Q] [--boxes B]
-//                    [--max-home H] LEVELS.txt SOLUTIONS.txt
+//                    [--pushes-per-box P] [--most-pushes-per-box Q]
+//                    [--least-pushes-per-box L] [--boxes B] [--max-home H]
+//                    LEVELS.txt SOLUTIONS.txt
 //       replaces level N (2..100) by a new one with B boxes (as many as the
 //       old level) whose fewest moves are proven within M MiB (192), and
 //       rewrites its lines in both files. Of 16 R rooms (320), the K (12)
 //       nearest P pushes per box (the old level's, at most Q) are tried; with
-//       Q, only rooms of at most Q pushes per box; with H, only rooms where at
-//       most H boxes start on a target. A level whose fewest moves are proven
-//       already is only replaced by one with more pushes, or, given Q, by one
-//       with fewer pushes per box. Every replacement kept in the set is
+//       Q, only rooms of at most Q pushes per box; with L, only rooms of at
+//       least L (then aimed at when P is not given); with H, only rooms where
+//       at most H boxes start on a target. A level whose fewest moves are
+//       proven already is only replaced by one with more pushes, or, given Q,
+//       by one with fewer pushes per box; given L, by any room between L and
+//       Q, since the range itself is what is asked (a count of boxes changed
+//       with the pushes per box of its ten kept). Every replacement kept in the set is
 //       listed in resources/levels/replacements.txt, which
 //       scripts/make-levels.sh replays.
+//   cratory-generate swap A B LEVELS.txt SOLUTIONS.txt
+//       exchanges levels A and B (2..100), grids and solution lines, so that
+//       a player meets them the other way round. Two levels of one ten change
+//       no figure of the set; a swap kept in the set is listed in
+//       replacements.txt as well.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -423,6 +433,14 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
     perBox += buffer;
   }
   figure(rising, "pushes per box, ten levels at a time, not falling:" + perBox);
+  // Level 1 is the given first lesson; from level 2 a player should never
+  // meet fewer boxes than in the level just solved.
+  std::string falls;
+  for (int i = 2; i < count; ++i) {
+    if (rows[i].boxes < rows[i - 1].boxes) falls += " " + std::to_string(i + 1);
+  }
+  figure(falls.empty(), "from level 2 no level has fewer boxes than the one before it" +
+                            (falls.empty() ? "" : ": fewer at" + falls));
   std::string fewBoxes;
   for (int i = std::max(0, count - 10); i < count; ++i) {
     if (rows[i].boxes < 10) fewBoxes += " " + std::to_string(i + 1);
@@ -490,6 +508,8 @@ struct SlotRequest {
   std::optional<double> pushesPerBox;
   // An upper aim: the command is then run to lower the pushes per box.
   std::optional<double> mostPushesPerBox;
+  // A lower bound; with it the old level's pushes are no bar.
+  std::optional<double> leastPushesPerBox;
   std::optional<int> boxes;  // as many as the old level when not given
   int maxHome = -1;          // boxes that may start on a target; no limit when negative
 };
@@ -526,11 +546,14 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   const int oldPushes = oldBest.status == SolveStatus::Solved ? oldBest.pushes : 0;
   const double oldPerBox = static_cast<double>(oldPushes) / oldBoxes;
   const std::optional<double> most = request.mostPushesPerBox;
-  const double aim = std::min(request.pushesPerBox.value_or(oldPerBox),
+  const std::optional<double> least = request.leastPushesPerBox;
+  const double aim = std::min(request.pushesPerBox.value_or(least.value_or(oldPerBox)),
                               most.value_or(std::numeric_limits<double>::infinity()));
   // A level already proven gives way only to one that moves its pushes per
   // box the way asked: more pushes, or under an upper aim fewer pushes per
-  // box, never a level merely as good.
+  // box, never a level merely as good. Given a range, a room inside it is
+  // the way asked: it serves to change a level's boxes while its ten keeps
+  // its pushes per box, where the old level's pushes say nothing.
   const auto stored = ParseSolutions(*solutionsText, &error);
   if (!stored) return Fail(solutionsPath + ": " + error);
   const bool oldProven = stored->count(slot) && stored->at(slot).proof == Proof::Moves;
@@ -547,8 +570,8 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   std::cerr << "slot " << slot << ": " << boxes << " boxes, aiming at " << aim
             << " pushes per box\n";
   struct {
-    int rooms = 0, plain = 0, greedy = 0, noDetour = 0, tooMany = 0, notBetter = 0, alike = 0,
-        unproven = 0;
+    int rooms = 0, plain = 0, greedy = 0, noDetour = 0, tooMany = 0, tooFew = 0, notBetter = 0,
+        alike = 0, unproven = 0;
   } rejected;
   struct Scored {
     double perBox;
@@ -568,7 +591,9 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
         ++rejected.noDetour;
       } else if (most && s.pushes > *most * boxes) {
         ++rejected.tooMany;
-      } else if (oldProven &&
+      } else if (least && s.pushes < *least * boxes) {
+        ++rejected.tooFew;
+      } else if (oldProven && !least &&
                  (most ? s.pushes * oldBoxes >= oldPushes * boxes : s.pushes <= oldPushes)) {
         ++rejected.notBetter;
       } else if (shapes.count(ShapeKey(level.grid)) ||
@@ -615,13 +640,80 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   std::cerr << "of " << rejected.rooms << " solved rooms: " << rejected.plain << " too plain, "
             << rejected.greedy << " solved by the greedy player, " << rejected.noDetour
             << " without a detour, " << rejected.tooMany << " over the most pushes per box, "
-            << rejected.notBetter << " with no " << (most ? "fewer pushes per box" : "more pushes")
+            << rejected.tooFew << " under the least pushes per box, " << rejected.notBetter
+            << " with no " << (most ? "fewer pushes per box" : "more pushes")
             << " than the proven level they would replace, " << rejected.alike
             << " like another level, " << rejected.unproven << " without a proof\n";
   const char* better = most ? " with fewer pushes per box than the one there"
                             : " with more pushes than the one there";
-  return Fail("no level found for slot " + std::to_string(slot) + (oldProven ? better : "") +
-              " whose fewest moves could be proven");
+  return Fail("no level found for slot " + std::to_string(slot) +
+              (oldProven && !least ? better : "") + " whose fewest moves could be proven");
+}
+
+// Exchanges two levels: their blocks in the levels file and the solutions
+// on their lines, each line keeping its number.
+int SwapLevels(const std::string& first, const std::string& second, const std::string& levelsPath,
+               const std::string& solutionsPath) {
+  const std::optional<std::string> levelsText = cratory::ReadWholeFile(levelsPath);
+  if (!levelsText) return Fail(levelsPath + ": cannot read");
+  const std::optional<std::string> solutionsText = cratory::ReadWholeFile(solutionsPath);
+  if (!solutionsText) return Fail(solutionsPath + ": cannot read");
+  std::string error;
+  const auto levels = cratory::ParseLevelFile(*levelsText, &error);
+  if (!levels) return Fail(levelsPath + ": " + error);
+  const int count = static_cast<int>(levels->size());
+  int n[2] = {0, 0};
+  const std::string* given[2] = {&first, &second};
+  for (int k = 0; k < 2; ++k) {
+    const std::string& text = *given[k];
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n[k]);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+      return Fail("not a level number: '" + text + "'");
+    }
+    if (n[k] < kFirstGenerated || n[k] > count) {
+      return Fail("level " + text + " is not a generated level of " + levelsPath);
+    }
+  }
+  if (n[0] == n[1]) return Fail("a level cannot be swapped with itself");
+  // The solution of each level: its line after the number.
+  std::string solution[2];
+  bool found[2] = {false, false};
+  std::istringstream in(*solutionsText);
+  for (std::string line; std::getline(in, line);) {
+    for (int k = 0; k < 2; ++k) {
+      const std::string key = std::to_string(n[k]) + "\t";
+      if (line.rfind(key, 0) == 0) {
+        solution[k] = line.substr(key.size());
+        found[k] = true;
+      }
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (!found[k]) return Fail(solutionsPath + ": no line for level " + std::to_string(n[k]));
+  }
+  std::optional<std::string> newLevels =
+      ReplaceLevelBlock(*levelsText, n[0], (*levels)[n[1] - 1].grid);
+  if (newLevels) newLevels = ReplaceLevelBlock(*newLevels, n[1], (*levels)[n[0] - 1].grid);
+  if (!newLevels) return Fail(levelsPath + ": a level block is cut short");
+  std::istringstream lines(*solutionsText);
+  std::ostringstream newSolutions;
+  for (std::string line; std::getline(lines, line);) {
+    for (int k = 0; k < 2; ++k) {
+      const std::string key = std::to_string(n[k]) + "\t";
+      if (line.rfind(key, 0) == 0) {
+        line = key + solution[1 - k];
+        break;
+      }
+    }
+    newSolutions << line << "\n";
+  }
+  std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
+  outLevels << *newLevels;
+  std::ofstream outSolutions(solutionsPath, std::ios::binary | std::ios::trunc);
+  outSolutions << newSolutions.str();
+  if (!outLevels || !outSolutions) return Fail("cannot write the results");
+  std::printf("levels %d and %d swapped\n", n[0], n[1]);
+  return 0;
 }
 
 std::optional<SlotRequest> ParseSlotArgs(int argc, char** argv, std::string* error) {
@@ -645,6 +737,8 @@ std::optional<SlotRequest> ParseSlotArgs(int argc, char** argv, std::string* err
       request.pushesPerBox = number;
     } else if (option == "--most-pushes-per-box") {
       request.mostPushesPerBox = number;
+    } else if (option == "--least-pushes-per-box") {
+      request.leastPushesPerBox = number;
     } else if (option == "--max-home" && number == std::floor(number)) {
       request.maxHome = static_cast<int>(number);
     } else if (number < 1 || number != std::floor(number)) {
@@ -705,6 +799,9 @@ int main(int argc, char** argv) {
     if (!request) return Fail(error);
     return RegenerateSlot(*request, argv[argc - 2], argv[argc - 1]);
   }
+  if (argc == 6 && std::strcmp(argv[1], "swap") == 0) {
+    return SwapLevels(argv[2], argv[3], argv[4], argv[5]);
+  }
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "figures") == 0) {
     return FiguresOf(argv[2], argc == 4 ? argv[3] : "");
   }
@@ -713,7 +810,9 @@ int main(int argc, char** argv) {
                "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n"
                "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n"
                "  cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]\n"
-               "                   [--pushes-per-box P] [--most-pushes-per-box Q] [--boxes B]\n"
-               "                   [--max-home H] LEVELS.txt SOLUTIONS.txt\n";
+               "                   [--pushes-per-box P] [--most-pushes-per-box Q]\n"
+               "                   [--least-pushes-per-box L] [--boxes B] [--max-home H]\n"
+               "                   LEVELS.txt SOLUTIONS.txt\n"
+               "  cratory-generate swap A B LEVELS.txt SOLUTIONS.txt\n";
   return 2;
 }
