@@ -362,8 +362,8 @@ class Search {
   std::vector<Entry> open_;
   // Fewest moves to bring one box home alone, by keeper and box cell.
   std::vector<std::uint16_t> loneBox_;
-  // Corral search: each cell's unreachable region (-1 none, kAllCorrals for
-  // the union), and the pushes into the chosen corral as stand * 4 + dir.
+  // Corral search: each cell's region the keeper cannot reach (-1: none),
+  // and the pushes into a corral as stand * 4 + dir.
   std::vector<int> region_;
   std::vector<int> regionCells_, regionStart_;  // each region's cells, one after another
   std::vector<int> corralPushes_, bestPushes_;
@@ -895,16 +895,14 @@ int Search::Estimate(const Bits& boxes, int keeper) {
 }  // namespace
 
 struct Estimator::Impl {
-  SolveOptions options;
   Search search;
-  Impl(const Puzzle& puzzle, const SolveOptions& o) : options(o), search(puzzle, options) {}
 };
 
 Estimator::Estimator(const Puzzle& puzzle, Goal goal, const SearchAids& aids) {
   SolveOptions options;
   options.goal = goal;
   options.aids = aids;
-  impl_ = std::make_unique<Impl>(puzzle, options);
+  impl_.reset(new Impl{Search(puzzle, options)});
 }
 
 Estimator::~Estimator() = default;
