@@ -51,10 +51,22 @@ class RecordingSound final : public SoundOutput {
   explicit RecordingSound(QStringList* played) : played_(played) {}
   void Play(const std::string& path) override {
     played_->append(QFileInfo(QString::fromStdString(path)).completeBaseName());
+    if (onPlay) onPlay();
   }
+  std::function<void()> onPlay;  // runs as each cue starts
 
  private:
   QStringList* played_;
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return QObject::eventFilter(watched, event);
+  }
 };
 
 // Acts on modal windows as they open: each action handles the next one.
@@ -233,6 +245,7 @@ class UiTest : public QObject {
     QVERIFY(QDir::setCurrent(dir_->path()));
   }
   void cleanup() {
+    sound_.onPlay = nullptr;
     settings_.clear();
     QDir::setCurrent(QDir::tempPath());
     delete dir_;
@@ -385,7 +398,7 @@ class UiTest : public QObject {
     QTest::keyClick(form.get(), Qt::Key_Left);
     QCOMPARE(Square(board, 8, 8), SpriteImage("pushl1"));
     QCOMPARE(Square(board, 8, 7), SpriteImage("ybox"));
-    QCOMPARE(cues_, QStringList({"pushbox", "move", "pushbox"}));
+    QTRY_COMPARE(cues_, QStringList({"pushbox", "move", "pushbox"}));
     QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为3"));
 
     // What the screen shows is the picture.
@@ -435,6 +448,30 @@ class UiTest : public QObject {
     QVERIFY(checked >= picture.width() * picture.height() / 8);
   }
 
+  // A key's cue starts once the frame the key drew has been painted, so the
+  // sound's start never holds up that frame; a refused key draws nothing and
+  // its cue starts all the same.
+  void cueStartsAfterItsFrame() {
+    auto form = NewForm();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_VERIFY(!BoardOf(form.get())->Picture().isNull());
+    PaintCounter paints;
+    BoardOf(form.get())->installEventFilter(&paints);
+    int paintsAtCue = -1;
+    sound_.onPlay = [&] { paintsAtCue = paints.count; };
+    QTest::keyClick(form.get(), Qt::Key_Down);  // a push
+    QVERIFY(cues_.isEmpty());
+    QTRY_COMPARE(cues_, QStringList({"pushbox"}));
+    QVERIFY(paintsAtCue >= 1);
+    QCOMPARE(Square(BoardOf(form.get())->Picture(), 9, 9), SpriteImage("pushd1"));
+
+    cues_.clear();
+    paints.count = 0;
+    QTest::keyClick(form.get(), Qt::Key_A);  // refused
+    QTRY_COMPARE(cues_, QStringList({"nomove"}));
+    QCOMPARE(paintsAtCue, 0);
+  }
+
   void otherKeysOnlySound() {
     auto form = NewForm();
     const QImage before = BoardOf(form.get())->Picture();
@@ -443,7 +480,7 @@ class UiTest : public QObject {
       QTest::keyClick(form.get(), Qt::Key(key));
     }
     QTest::keyClick(form.get(), Qt::Key_Right);  // a wall
-    QCOMPARE(cues_, QStringList(7, "nomove"));
+    QTRY_COMPARE(cues_, QStringList(7, "nomove"));
     QCOMPARE(BoardOf(form.get())->Picture(), before);
     QCOMPARE(form->State().MoveCount, 0);
     QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
@@ -467,7 +504,7 @@ class UiTest : public QObject {
     QTest::keyClick(form.get(), Qt::Key_Up);
     QTest::mouseClick(Tool(form.get(), "TBStart"), Qt::LeftButton);
     QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
-    QCOMPARE(cues_, QStringList({"pushbox", "backbox", "nomove", "move", "retry"}));
+    QTRY_COMPARE(cues_, QStringList({"pushbox", "backbox", "nomove", "move", "retry"}));
   }
 
   void soundSwitch() {
@@ -655,7 +692,7 @@ class UiTest : public QObject {
     QTRY_VERIFY(script.Done());
     QCOMPARE(form->State().LevelNo, 100);
     QCOMPARE(Child<QLabel>(form.get(), "Panel0")->text(), QString("当前是第100关"));
-    QCOMPARE(cues_.last(), QString("retry"));
+    QTRY_COMPARE(cues_.last(), QString("retry"));
     QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
 
     // Closed without the button: the choice is dropped.

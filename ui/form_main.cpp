@@ -1,6 +1,7 @@
 #include "ui/form_main.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
@@ -30,6 +31,11 @@ constexpr int kButtonHeight = 36;
 constexpr int kStripHeight = 50;
 constexpr int kStatusHeight = 19;
 constexpr int kPanel0Width = 200;
+// Posted below the priority of a window's repaint, so it is handled after the
+// frame that the same event asked for has been painted and sent.
+const QEvent::Type kStartCueEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+constexpr int kAfterRepaint = Qt::LowEventPriority - 1;
+
 constexpr int kClientHeight = kToolBarHeight + kBoardHeight + kStripHeight + kStatusHeight;  // 533
 
 std::string Utf8(const QString& s) {
@@ -232,6 +238,10 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 // ---- Keys ----
 
 bool TFormMain::event(QEvent* event) {
+  if (event->type() == kStartCueEvent) {
+    StartWaitingCue();
+    return true;
+  }
   // Tab and Backtab would move the focus; here they are keys like any other.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -295,8 +305,19 @@ void TFormMain::TBQuitClick() {
 
 // ---- What the rules ask of the window ----
 
+// A cue starts as soon as the frame its event draws has gone to the screen,
+// not before: the sound's start would take the processor from that frame
+// just when the player looks for it, and the sound comes a frame's time
+// later, long before anyone could hear the difference. A second cue in the
+// same event starts the first at once, so the newest still cuts it.
 void TFormMain::PlayCue(Cue cue) {
-  sound_.Play(CuePath(appDir_, cue));
+  StartWaitingCue();
+  waitingCue_ = CuePath(appDir_, cue);
+  QCoreApplication::postEvent(this, new QEvent(kStartCueEvent), kAfterRepaint);
+}
+
+void TFormMain::StartWaitingCue() {
+  if (waitingCue_) sound_.Play(*std::exchange(waitingCue_, std::nullopt));
 }
 
 void TFormMain::ShowLevelText(const std::string& text) {

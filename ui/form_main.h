@@ -7,6 +7,7 @@
 #include <QString>
 #include <QToolBar>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/game.h"
@@ -51,6 +52,7 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   void BuildStatusLine();
   void KeepKeysOnWindow();
   void DescribeBoard();
+  void StartWaitingCue();
 
   // Event handlers.
   void FormCreate();
@@ -88,6 +90,9 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   std::string appDir_;
   Settings* settings_;  // null once the window has closed
   SoundOutput& sound_;
+  // The cue raised by the event being handled, started once its frame is on
+  // screen.
+  std::optional<std::string> waitingCue_;
   QString updateUrl_;
 };
 
