@@ -6,10 +6,12 @@
 // does not, or whose fewest pushes differ from the plain search's, is
 // reported and makes the run fail.
 //
-//   solver_bench [--plain] [--levels FIRST-LAST] [--max-memory MIB] [FILE...]
+//   solver_bench [--plain | --aids LETTERS] [--levels FIRST-LAST] [--max-memory MIB]
+//                [FILE...]
 //
 // --plain runs the search the level generator uses, without the search aids,
-// to compare against.
+// to compare against; --aids names the aids to use, of w (the walk in the
+// moves bound), c (corrals) and f (boxes frozen on targets as walls).
 
 #include <charconv>
 #include <cstdint>
@@ -80,6 +82,11 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--plain") {
       aids = SearchAids{};
+    } else if (arg == "--aids" && i + 1 < argc) {
+      const std::string_view letters = argv[++i];
+      aids.walkBound = letters.find('w') != std::string_view::npos;
+      aids.corrals = letters.find('c') != std::string_view::npos;
+      aids.frozenWalls = letters.find('f') != std::string_view::npos;
     } else if (arg == "--levels" && i + 1 < argc) {
       const std::string_view range = argv[++i];
       const std::size_t dash = range.find('-');
@@ -93,8 +100,8 @@ int main(int argc, char** argv) {
       std::from_chars(value.data(), value.data() + value.size(), mib);
     } else if (!arg.empty() && arg[0] == '-') {
       std::fprintf(stderr,
-                   "usage: solver_bench [--plain] [--levels FIRST-LAST] [--max-memory MIB] "
-                   "[FILE...]\n");
+                   "usage: solver_bench [--plain | --aids LETTERS] [--levels FIRST-LAST] "
+                   "[--max-memory MIB] [FILE...]\n");
       return 2;
     } else {
       files.emplace_back(arg);
