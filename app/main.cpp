@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   mallopt(M_ARENA_MAX, 1);
   Application app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
-  cratory::PrepareApplication(app);
+  cratory::PrepareApplication();
   // The game's folder is the current directory at start: the settings file
   // and the sounds are found there for the whole run.
   const std::string appDir = cratory::CurrentAppDir();

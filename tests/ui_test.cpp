@@ -257,7 +257,7 @@ class UiTest : public QObject {
   // them yet; ctest also runs it alone.
   void startLoadsNoImagePlugin() {
     if (ImagePluginLoaded()) QSKIP("an earlier test loaded the image plugins");
-    PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    PrepareApplication();
     auto form = NewForm();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCoreApplication::processEvents();
@@ -265,6 +265,22 @@ class UiTest : public QObject {
     // The check does see a loaded plugin: listing the formats loads them all.
     QImageReader::supportedImageFormats();
     if (!ImagePluginLoaded()) QSKIP("Qt has no image plugin installed here");
+  }
+
+  // Qt's own texts are loaded only when something needs them: the started
+  // window shows none, and a screen reader that starts reading the game asks
+  // for them at once.
+  void startLoadsNoQtTranslation() {
+    const auto ok = [] { return QCoreApplication::translate("QPlatformTheme", "OK"); };
+    if (ok() != "OK") QSKIP("an earlier test loaded Qt's translations");
+    PrepareApplication();
+    auto form = NewForm();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    QCOMPARE(ok(), QString("OK"));
+    QAccessible::setActive(true);
+    const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+    QVERIFY2(ok() == "确定", qPrintable("OK reads " + ok() + "; are Qt's translations installed?"));
   }
 
   void startWithoutSettingsThenClose() {
@@ -834,7 +850,7 @@ class UiTest : public QObject {
   // Prepared as the program's entry prepares it, the application names its
   // desktop entry, and Qt's own texts read in Chinese like the game's.
   void qtOwnTextsSpeakChinese() {
-    PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    PrepareApplication();
     QCOMPARE(QGuiApplication::desktopFileName(), QString("cratory"));
     auto form = NewForm();
     ModalScript script;

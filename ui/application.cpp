@@ -1,5 +1,6 @@
 #include "ui/application.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -34,21 +35,35 @@ class GameStyle final : public QProxyStyle {
   }
 };
 
+// A screen reader asks for Qt's names of actions and roles from the moment it
+// starts reading the game.
+class TranslateForScreenReaders final : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool active) override {
+    if (active) UseQtTranslation();
+  }
+};
+
 }  // namespace
 
-bool InstallQtTranslation(QCoreApplication& app) {
-  auto* translator = new QTranslator(&app);
-  if (!translator->load(InterfaceLocale(), "qtbase", "_",
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    delete translator;
-    return false;
-  }
-  return QCoreApplication::installTranslator(translator);
+bool UseQtTranslation() {
+  static const bool installed = [] {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(InterfaceLocale(), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      delete translator;
+      return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+  }();
+  return installed;
 }
 
-void PrepareApplication(QApplication& app) {
+void PrepareApplication() {
   QGuiApplication::setDesktopFileName(kDesktopFileName);
-  InstallQtTranslation(app);
+  static TranslateForScreenReaders screenReaders;
+  QAccessible::installActivationObserver(&screenReaders);
+  if (QAccessible::isActive()) UseQtTranslation();
   QApplication::setStyle(new GameStyle(QApplication::style()->name()));
 }
 

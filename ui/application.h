@@ -6,13 +6,17 @@ namespace cratory {
 
 // What the desktop and Qt learn about the game before its first window: the
 // desktop entry its windows belong to (task bars and Wayland compositors match
-// them by it), the language of Qt's own texts, and the style its widgets are
+// them by it), when Qt's own texts are needed, and the style its widgets are
 // drawn in.
-void PrepareApplication(QApplication& app);
+void PrepareApplication();
 
-// Qt's own texts (standard buttons, the edit fields' context menus) in the
-// language of the game's interface, from Qt's installed translations. False,
-// and Qt's built-in English, when they are not installed.
-bool InstallQtTranslation(QCoreApplication& app);
+// Qt's own texts (standard buttons, the edit fields' context menus, the names
+// a screen reader reads) in the language of the game's interface, from Qt's
+// installed translations. False, and Qt's built-in English, when they are not
+// installed. Loaded on first use: the main window shows none of them, so each
+// window that does asks for them as it is built, and a screen reader that
+// starts reading the game asks too (see PrepareApplication); a start that
+// shows none of them doesn't pay for them.
+bool UseQtTranslation();
 
 }  // namespace cratory

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "environment/error_text.h"
+#include "ui/application.h"
 
 namespace cratory {
 
@@ -43,6 +44,7 @@ QString DecodeFileNames(const std::string& text) {
 }
 
 void ShowErrorReport(QWidget* owner, const std::string& message) {
+  UseQtTranslation();
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
                   DecodeFileNames(ErrorReportText(message)), QMessageBox::Ok, owner);
   box.exec();

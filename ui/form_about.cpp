@@ -8,6 +8,7 @@
 #include <QStylePainter>
 
 #include "environment/version.h"
+#include "ui/application.h"
 #include "ui/fonts.h"
 #include "ui/pictures.h"
 
@@ -107,6 +108,7 @@ void UrlLabel::paintEvent(QPaintEvent* event) {
 }
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
+  UseQtTranslation();
   setObjectName("FormAbout");
   setWindowTitle("关于");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 
+#include "ui/application.h"
 #include "ui/fonts.h"
 #include "ui/pictures.h"
 #include "ui/sprites.h"
@@ -9,6 +10,7 @@
 namespace cratory {
 
 TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent) {
+  UseQtTranslation();
   setObjectName("FormHelp");
   setWindowTitle("帮助");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "environment/version.h"
+#include "ui/application.h"
 #include "ui/error_report.h"
 #include "ui/fonts.h"
 #include "ui/form_about.h"
@@ -346,6 +347,7 @@ void TFormMain::DrawBoard(const Board& board) {
 void TFormMain::ShowMessage(const std::string& text) {
   QString shown = QString::fromStdString(text);
   shown.replace('\r', '\n');
+  UseQtTranslation();
   QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), shown, QMessageBox::Ok, this);
   box.setEscapeButton(QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/application.h"
 #include "ui/fonts.h"
 
 namespace cratory {
@@ -52,6 +53,7 @@ int LevelSpinEdit::valueFromText(const QString& text) const {
 }
 
 TFormSelect::TFormSelect(QWidget* parent) : QDialog(parent) {
+  UseQtTranslation();
   setObjectName("FormSelect");
   setWindowTitle(QString());
   // The window has no caption; a screen reader names it after its command.
