@@ -70,9 +70,12 @@ constexpr int kFirstGenerated = 2;
 // same answer on every machine.
 constexpr std::size_t kRecordSearchMiB = 1536;
 
+// The exit status of a command that could not do its work.
+constexpr int kFailed = 2;
+
 int Fail(const std::string& message) {
   std::cerr << "cratory-generate: " << message << "\n";
-  return 2;
+  return kFailed;
 }
 
 // How many boxes the level in slot n (2..100) gets: a few of the small
@@ -334,6 +337,24 @@ int Generate(std::uint64_t seed, int count, std::size_t mib, const std::string& 
   return WriteSet(seed, one, made, mib, levelsPath, solutionsPath);
 }
 
+// A set as its two files hold it: both texts, and the levels read from the
+// first. Empty once the reason it could not be read has been said.
+struct SetFiles {
+  std::string levelsText;
+  std::string solutionsText;
+  std::vector<cratory::NamedGrid> levels;
+};
+std::optional<SetFiles> ReadSet(const std::string& levelsPath, const std::string& solutionsPath) {
+  std::optional<std::string> levelsText = cratory::ReadWholeFile(levelsPath);
+  if (!levelsText) return Fail(levelsPath + ": cannot read"), std::nullopt;
+  std::string error;
+  auto levels = cratory::ParseLevelFile(*levelsText, &error);
+  if (!levels) return Fail(levelsPath + ": " + error), std::nullopt;
+  std::optional<std::string> solutionsText = cratory::ReadWholeFile(solutionsPath);
+  if (!solutionsText) return Fail(solutionsPath + ": cannot read"), std::nullopt;
+  return SetFiles{std::move(*levelsText), std::move(*solutionsText), std::move(*levels)};
+}
+
 // Solves every level of the file again and prints its figures; with a
 // solutions path, writes the new solutions there too.
 int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
@@ -362,14 +383,11 @@ int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
 // The figures a set is held to, printed level by level and then checked;
 // fails when any is missed.
 int Report(const std::string& levelsPath, const std::string& solutionsPath) {
-  const std::optional<std::string> levelsText = cratory::ReadWholeFile(levelsPath);
-  if (!levelsText) return Fail(levelsPath + ": cannot read");
+  const std::optional<SetFiles> set = ReadSet(levelsPath, solutionsPath);
+  if (!set) return kFailed;
+  const auto& [levelsText, solutionsText, levels] = *set;
   std::string error;
-  const auto levels = cratory::ParseLevelFile(*levelsText, &error);
-  if (!levels) return Fail(levelsPath + ": " + error);
-  const std::optional<std::string> solutionsText = cratory::ReadWholeFile(solutionsPath);
-  if (!solutionsText) return Fail(solutionsPath + ": cannot read");
-  const auto solutions = ParseSolutions(*solutionsText, &error);
+  const auto solutions = ParseSolutions(solutionsText, &error);
   if (!solutions) return Fail(solutionsPath + ": " + error);
   struct Row {
     int boxes = 0;
@@ -380,7 +398,7 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
   };
   std::vector<Row> rows;
   std::printf("level\tboxes\tpushes\tbound\tgreedy\tproof\n");
-  for (const auto& level : *levels) {
+  for (const auto& level : levels) {
     Puzzle puzzle;
     if (!puzzle.Load(level.grid, &error)) return Fail(level.name + ": " + error);
     SolveOptions options;
@@ -451,7 +469,7 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
   std::string closePairs;
   for (int i = 0; i < count; ++i) {
     for (int j = i + 1; j < count; ++j) {
-      if (FloorOverlap((*levels)[i].grid, (*levels)[j].grid) < kMostOverlap) continue;
+      if (FloorOverlap(levels[i].grid, levels[j].grid) < kMostOverlap) continue;
       ++close;
       if (close <= 8) closePairs += " " + std::to_string(i + 1) + "/" + std::to_string(j + 1);
     }
@@ -524,18 +542,15 @@ struct SlotRequest {
 // given is taken.
 int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
                    const std::string& solutionsPath) {
-  const std::optional<std::string> levelsText = cratory::ReadWholeFile(levelsPath);
-  if (!levelsText) return Fail(levelsPath + ": cannot read");
-  const std::optional<std::string> solutionsText = cratory::ReadWholeFile(solutionsPath);
-  if (!solutionsText) return Fail(solutionsPath + ": cannot read");
+  const std::optional<SetFiles> set = ReadSet(levelsPath, solutionsPath);
+  if (!set) return kFailed;
+  const auto& [levelsText, solutionsText, levels] = *set;
   std::string error;
-  const auto levels = cratory::ParseLevelFile(*levelsText, &error);
-  if (!levels) return Fail(levelsPath + ": " + error);
   const int slot = request.slot;
-  if (slot < kFirstGenerated || slot > static_cast<int>(levels->size())) {
+  if (slot < kFirstGenerated || slot > static_cast<int>(levels.size())) {
     return Fail("slot " + std::to_string(slot) + " is not a generated level of " + levelsPath);
   }
-  const Grid& old = (*levels)[slot - 1].grid;
+  const Grid& old = levels[slot - 1].grid;
   Puzzle oldPuzzle;
   if (!oldPuzzle.Load(old, &error)) return Fail("level " + std::to_string(slot) + ": " + error);
   const int oldBoxes = static_cast<int>(oldPuzzle.Boxes().size());
@@ -554,15 +569,15 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   // box, never a level merely as good. Given a range, a room inside it is
   // the way asked: it serves to change a level's boxes while its ten keeps
   // its pushes per box, where the old level's pushes say nothing.
-  const auto stored = ParseSolutions(*solutionsText, &error);
+  const auto stored = ParseSolutions(solutionsText, &error);
   if (!stored) return Fail(solutionsPath + ": " + error);
   const bool oldProven = stored->count(slot) && stored->at(slot).proof == Proof::Moves;
   std::set<std::string> shapes;
   std::vector<Grid> others;
-  for (int i = 0; i < static_cast<int>(levels->size()); ++i) {
+  for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
     if (i == slot - 1) continue;
-    shapes.insert(ShapeKey((*levels)[i].grid));
-    others.push_back((*levels)[i].grid);
+    shapes.insert(ShapeKey(levels[i].grid));
+    others.push_back(levels[i].grid);
   }
   LevelRequest levelRequest = RequestFor(slot, boxes);
   levelRequest.maxBoxesOnTargets = request.maxHome;
@@ -624,8 +639,8 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
       ++rejected.unproven;
       continue;
     }
-    const auto newLevels = ReplaceLevelBlock(*levelsText, slot, candidate.level.grid);
-    const auto newSolutions = ReplaceSolutionLine(*solutionsText, slot, f);
+    const auto newLevels = ReplaceLevelBlock(levelsText, slot, candidate.level.grid);
+    const auto newSolutions = ReplaceSolutionLine(solutionsText, slot, f);
     if (!newLevels) return Fail(levelsPath + ": no block for level " + std::to_string(slot));
     if (!newSolutions) return Fail(solutionsPath + ": no line for level " + std::to_string(slot));
     std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
@@ -654,14 +669,11 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
 // on their lines, each line keeping its number.
 int SwapLevels(const std::string& first, const std::string& second, const std::string& levelsPath,
                const std::string& solutionsPath) {
-  const std::optional<std::string> levelsText = cratory::ReadWholeFile(levelsPath);
-  if (!levelsText) return Fail(levelsPath + ": cannot read");
-  const std::optional<std::string> solutionsText = cratory::ReadWholeFile(solutionsPath);
-  if (!solutionsText) return Fail(solutionsPath + ": cannot read");
+  const std::optional<SetFiles> set = ReadSet(levelsPath, solutionsPath);
+  if (!set) return kFailed;
+  const auto& [levelsText, solutionsText, levels] = *set;
   std::string error;
-  const auto levels = cratory::ParseLevelFile(*levelsText, &error);
-  if (!levels) return Fail(levelsPath + ": " + error);
-  const int count = static_cast<int>(levels->size());
+  const int count = static_cast<int>(levels.size());
   int n[2] = {0, 0};
   const std::string* given[2] = {&first, &second};
   for (int k = 0; k < 2; ++k) {
@@ -678,7 +690,7 @@ int SwapLevels(const std::string& first, const std::string& second, const std::s
   // The solution of each level: its line after the number.
   std::string solution[2];
   bool found[2] = {false, false};
-  std::istringstream in(*solutionsText);
+  std::istringstream in(solutionsText);
   for (std::string line; std::getline(in, line);) {
     for (int k = 0; k < 2; ++k) {
       const std::string key = std::to_string(n[k]) + "\t";
@@ -691,11 +703,10 @@ int SwapLevels(const std::string& first, const std::string& second, const std::s
   for (int k = 0; k < 2; ++k) {
     if (!found[k]) return Fail(solutionsPath + ": no line for level " + std::to_string(n[k]));
   }
-  std::optional<std::string> newLevels =
-      ReplaceLevelBlock(*levelsText, n[0], (*levels)[n[1] - 1].grid);
-  if (newLevels) newLevels = ReplaceLevelBlock(*newLevels, n[1], (*levels)[n[0] - 1].grid);
+  std::optional<std::string> newLevels = ReplaceLevelBlock(levelsText, n[0], levels[n[1] - 1].grid);
+  if (newLevels) newLevels = ReplaceLevelBlock(*newLevels, n[1], levels[n[0] - 1].grid);
   if (!newLevels) return Fail(levelsPath + ": a level block is cut short");
-  std::istringstream lines(*solutionsText);
+  std::istringstream lines(solutionsText);
   std::ostringstream newSolutions;
   for (std::string line; std::getline(lines, line);) {
     for (int k = 0; k < 2; ++k) {
