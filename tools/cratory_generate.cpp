@@ -173,14 +173,20 @@ void PrintFiguresRow(std::size_t n, const Figures& f) {
 
 // One line per level: its number, a tab, the solution, and a tab and the
 // proof when there is one.
+// What a solutions file holds for a level after its number: the solution,
+// and what it is proven fewest in.
+std::string SolutionEntry(const Figures& f) {
+  std::string entry = f.solution;
+  if (f.proof != Proof::None) entry += "\t" + std::string(ProofName(f.proof));
+  return entry;
+}
+
 std::string SolutionsText(const std::vector<Figures>& figures) {
   std::ostringstream solutions;
   solutions << "; level, solution, and what the solution is proven to be fewest in: moves,\n"
                "; or pushes only (its moves may not be the fewest)\n";
   for (std::size_t i = 0; i < figures.size(); ++i) {
-    solutions << i + 1 << "\t" << figures[i].solution;
-    if (figures[i].proof != Proof::None) solutions << "\t" << ProofName(figures[i].proof);
-    solutions << "\n";
+    solutions << i + 1 << "\t" << SolutionEntry(figures[i]) << "\n";
   }
   return solutions.str();
 }
@@ -500,21 +506,42 @@ std::optional<std::string> ReplaceLevelBlock(const std::string& text, int n, con
   return text.substr(0, at) + cratory::FormatGrid(grid) + text.substr(end);
 }
 
-std::optional<std::string> ReplaceSolutionLine(const std::string& text, int n, const Figures& f) {
+// Level n's entry in a solutions text: its line after the number.
+std::optional<std::string> SolutionEntryOf(const std::string& text, int n) {
+  const std::string key = std::to_string(n) + "\t";
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReplaceSolutionLine(const std::string& text, int n,
+                                               const std::string& entry) {
   const std::string key = std::to_string(n) + "\t";
   std::istringstream in(text);
   std::ostringstream out;
   bool replaced = false;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(key, 0) == 0) {
-      line = key + f.solution;
-      if (f.proof != Proof::None) line += "\t" + std::string(ProofName(f.proof));
+      line = key + entry;
       replaced = true;
     }
     out << line << "\n";
   }
   if (!replaced) return std::nullopt;
   return out.str();
+}
+
+// Writes both files of a set; 0, or the failure said.
+int WriteBoth(const std::string& levelsPath, const std::string& levelsText,
+              const std::string& solutionsPath, const std::string& solutionsText) {
+  std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
+  outLevels << levelsText;
+  std::ofstream outSolutions(solutionsPath, std::ios::binary | std::ios::trunc);
+  outSolutions << solutionsText;
+  if (!outLevels || !outSolutions) return Fail("cannot write the results");
+  return 0;
 }
 
 struct SlotRequest {
@@ -640,14 +667,12 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
       continue;
     }
     const auto newLevels = ReplaceLevelBlock(levelsText, slot, candidate.level.grid);
-    const auto newSolutions = ReplaceSolutionLine(solutionsText, slot, f);
+    const auto newSolutions = ReplaceSolutionLine(solutionsText, slot, SolutionEntry(f));
     if (!newLevels) return Fail(levelsPath + ": no block for level " + std::to_string(slot));
     if (!newSolutions) return Fail(solutionsPath + ": no line for level " + std::to_string(slot));
-    std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
-    outLevels << *newLevels;
-    std::ofstream outSolutions(solutionsPath, std::ios::binary | std::ios::trunc);
-    outSolutions << *newSolutions;
-    if (!outLevels || !outSolutions) return Fail("cannot write the results");
+    if (const int failed = WriteBoth(levelsPath, *newLevels, solutionsPath, *newSolutions)) {
+      return failed;
+    }
     PrintFiguresHeader();
     PrintFiguresRow(static_cast<std::size_t>(slot), f);
     return 0;
@@ -672,7 +697,6 @@ int SwapLevels(const std::string& first, const std::string& second, const std::s
   const std::optional<SetFiles> set = ReadSet(levelsPath, solutionsPath);
   if (!set) return kFailed;
   const auto& [levelsText, solutionsText, levels] = *set;
-  std::string error;
   const int count = static_cast<int>(levels.size());
   int n[2] = {0, 0};
   const std::string* given[2] = {&first, &second};
@@ -687,42 +711,19 @@ int SwapLevels(const std::string& first, const std::string& second, const std::s
     }
   }
   if (n[0] == n[1]) return Fail("a level cannot be swapped with itself");
-  // The solution of each level: its line after the number.
-  std::string solution[2];
-  bool found[2] = {false, false};
-  std::istringstream in(solutionsText);
-  for (std::string line; std::getline(in, line);) {
-    for (int k = 0; k < 2; ++k) {
-      const std::string key = std::to_string(n[k]) + "\t";
-      if (line.rfind(key, 0) == 0) {
-        solution[k] = line.substr(key.size());
-        found[k] = true;
-      }
-    }
-  }
+  std::optional<std::string> entry[2];
   for (int k = 0; k < 2; ++k) {
-    if (!found[k]) return Fail(solutionsPath + ": no line for level " + std::to_string(n[k]));
+    entry[k] = SolutionEntryOf(solutionsText, n[k]);
+    if (!entry[k]) return Fail(solutionsPath + ": no line for level " + std::to_string(n[k]));
   }
   std::optional<std::string> newLevels = ReplaceLevelBlock(levelsText, n[0], levels[n[1] - 1].grid);
   if (newLevels) newLevels = ReplaceLevelBlock(*newLevels, n[1], levels[n[0] - 1].grid);
   if (!newLevels) return Fail(levelsPath + ": a level block is cut short");
-  std::istringstream lines(solutionsText);
-  std::ostringstream newSolutions;
-  for (std::string line; std::getline(lines, line);) {
-    for (int k = 0; k < 2; ++k) {
-      const std::string key = std::to_string(n[k]) + "\t";
-      if (line.rfind(key, 0) == 0) {
-        line = key + solution[1 - k];
-        break;
-      }
-    }
-    newSolutions << line << "\n";
+  std::optional<std::string> newSolutions = ReplaceSolutionLine(solutionsText, n[0], *entry[1]);
+  if (newSolutions) newSolutions = ReplaceSolutionLine(*newSolutions, n[1], *entry[0]);
+  if (const int failed = WriteBoth(levelsPath, *newLevels, solutionsPath, *newSolutions)) {
+    return failed;
   }
-  std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
-  outLevels << *newLevels;
-  std::ofstream outSolutions(solutionsPath, std::ios::binary | std::ios::trunc);
-  outSolutions << newSolutions.str();
-  if (!outLevels || !outSolutions) return Fail("cannot write the results");
   std::printf("levels %d and %d swapped\n", n[0], n[1]);
   return 0;
 }
@@ -825,5 +826,5 @@ int main(int argc, char** argv) {
                "                   [--least-pushes-per-box L] [--boxes B] [--max-home H]\n"
                "                   LEVELS.txt SOLUTIONS.txt\n"
                "  cratory-generate swap A B LEVELS.txt SOLUTIONS.txt\n";
-  return 2;
+  return kFailed;
 }

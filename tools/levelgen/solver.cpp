@@ -295,6 +295,14 @@ class Search {
  private:
   // Push distance from cell to target index t ignoring other boxes.
   int PushDist(int t, int cell) const { return pushDist_[t * n_ + cell]; }
+  // The hash of a set of boxes that the search keeps up push by push.
+  std::uint64_t BoxHash(const Bits& boxes) const {
+    std::uint64_t hash = 0;
+    for (int w = 0; w < 4; ++w) {
+      for (std::uint64_t m = boxes[w]; m; m &= m - 1) hash ^= zBox_[w * 64 + std::countr_zero(m)];
+    }
+    return hash;
+  }
 
   void ComputeDistances();
   void FillPushDist(const Bits& walls, int* dist);
@@ -408,10 +416,7 @@ void Search::FillPushDist(const Bits& walls, int* dist) {
 // Past a cap on their memory the plain ones stand in: smaller, so still a
 // bound.
 const int* Search::PushDistAround(const Bits& frozen) {
-  std::uint64_t hash = 0;
-  for (int w = 0; w < 4; ++w) {
-    for (std::uint64_t m = frozen[w]; m; m &= m - 1) hash ^= zBox_[w * 64 + std::countr_zero(m)];
-  }
+  const std::uint64_t hash = BoxHash(frozen);
   const auto seen = aroundIndex_.find(hash);
   if (seen != aroundIndex_.end()) {
     const Around& a = around_[seen->second];
@@ -881,11 +886,7 @@ SolveResult Search::Run() {
 // counts: the pushes, and for the moves goals the walk to the first push and
 // the lone-box bound.
 int Search::Estimate(const Bits& boxes, int keeper) {
-  std::uint64_t boxHash = 0;
-  for (int c = 0; c < n_; ++c) {
-    if (Test(boxes, c)) boxHash ^= zBox_[c];
-  }
-  const int pushes = Bound(boxes, boxHash);
+  const int pushes = Bound(boxes, BoxHash(boxes));
   if (pushes <= 0 || !exactKeeper_) return pushes;  // 0: solved, nothing to walk to
   Flood(boxes, keeper);
   const int walked = pushes + WalkToFirstPush(boxes);

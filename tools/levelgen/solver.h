@@ -63,8 +63,8 @@ struct SearchLimits {
 // plain search expands, and must reproduce a set from its seed: a stronger
 // search would score the same rooms differently and pick other ones.
 struct SearchAids {
-  // Moves goals: the bound counts the keeper's walk to each box's next push,
-  // not only the pushes.
+  // Moves goals: the bound is at least the fewest moves, walks and turns
+  // included, that the farthest box alone would need to reach a target.
   bool walkBound = false;
   // Pushes goals: when boxes fence off a region the keeper cannot enter and
   // some box there must move, only the pushes into that region are tried.
