@@ -256,7 +256,7 @@ class UiTest : public QObject {
   // and time for pictures Qt reads itself. First, so no other test has loaded
   // them yet; ctest also runs it alone.
   void startLoadsNoImagePlugin() {
-    if (ImagePluginLoaded()) QSKIP("an earlier test loaded the image plugins");
+    QVERIFY2(!ImagePluginLoaded(), "an earlier test loaded the image plugins: this one runs first");
     PrepareApplication();
     auto form = NewForm();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -264,7 +264,8 @@ class UiTest : public QObject {
     QVERIFY(!ImagePluginLoaded());
     // The check does see a loaded plugin: listing the formats loads them all.
     QImageReader::supportedImageFormats();
-    if (!ImagePluginLoaded()) QSKIP("Qt has no image plugin installed here");
+    QVERIFY2(ImagePluginLoaded(),
+             "no image plugin of Qt's is installed: the check above saw nothing");
   }
 
   // Qt's own texts are loaded only when something needs them: the started
@@ -272,7 +273,7 @@ class UiTest : public QObject {
   // for them at once.
   void startLoadsNoQtTranslation() {
     const auto ok = [] { return QCoreApplication::translate("QPlatformTheme", "OK"); };
-    if (ok() != "OK") QSKIP("an earlier test loaded Qt's translations");
+    QVERIFY2(ok() == "OK", "an earlier test loaded Qt's translations: this one runs first");
     PrepareApplication();
     auto form = NewForm();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
