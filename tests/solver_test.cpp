@@ -274,9 +274,9 @@ TEST(Solver, EstimatesNeverExceedWhatIsLeft) {
     Estimator pushes(puzzle, Goal::Pushes, SearchAids::All());
     std::vector<int> boxes = puzzle.Boxes();
     int keeper = puzzle.Keeper();
-    int movesLeft = static_cast<int>(keys.size());
-    int pushesLeft = static_cast<int>(
-        std::count_if(keys.begin(), keys.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+    int movesLeft = 0;
+    int pushesLeft = 0;
+    CountSolution(keys, &movesLeft, &pushesLeft);
     for (std::size_t i = 0;; ++i) {
       const int m = moves(boxes, keeper);
       const int p = pushes(boxes, keeper);
