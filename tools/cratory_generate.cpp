@@ -52,9 +52,9 @@
 #include <vector>
 
 #include "engine/level_notation.h"
-#include "environment/whole_file.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/greedy.h"
+#include "tools/levelgen/input_file.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/verify.h"
@@ -262,11 +262,8 @@ struct LevelOne {
   std::string text;
 };
 bool ReadLevelOne(const std::string& levelsPath, LevelOne* one, std::string* error) {
-  const std::optional<std::string> text = cratory::ReadWholeFile(levelsPath);
-  if (!text) {
-    *error = "cannot read";
-    return false;
-  }
+  const std::optional<std::string> text = ReadInputFile(levelsPath, error);
+  if (!text) return false;
   const auto existing = cratory::ParseLevelFile(*text, error);
   if (!existing) return false;
   if (existing->empty() || existing->front().name != "BOX1") {
@@ -351,22 +348,22 @@ struct SetFiles {
   std::vector<cratory::NamedGrid> levels;
 };
 std::optional<SetFiles> ReadSet(const std::string& levelsPath, const std::string& solutionsPath) {
-  std::optional<std::string> levelsText = cratory::ReadWholeFile(levelsPath);
-  if (!levelsText) return Fail(levelsPath + ": cannot read"), std::nullopt;
   std::string error;
+  std::optional<std::string> levelsText = ReadInputFile(levelsPath, &error);
+  if (!levelsText) return Fail(levelsPath + ": " + error), std::nullopt;
   auto levels = cratory::ParseLevelFile(*levelsText, &error);
   if (!levels) return Fail(levelsPath + ": " + error), std::nullopt;
-  std::optional<std::string> solutionsText = cratory::ReadWholeFile(solutionsPath);
-  if (!solutionsText) return Fail(solutionsPath + ": cannot read"), std::nullopt;
+  std::optional<std::string> solutionsText = ReadInputFile(solutionsPath, &error);
+  if (!solutionsText) return Fail(solutionsPath + ": " + error), std::nullopt;
   return SetFiles{std::move(*levelsText), std::move(*solutionsText), std::move(*levels)};
 }
 
 // Solves every level of the file again and prints its figures; with a
 // solutions path, writes the new solutions there too.
 int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
-  const std::optional<std::string> text = cratory::ReadWholeFile(levelsPath);
-  if (!text) return Fail(levelsPath + ": cannot read");
   std::string error;
+  const std::optional<std::string> text = ReadInputFile(levelsPath, &error);
+  if (!text) return Fail(levelsPath + ": " + error);
   const auto levels = cratory::ParseLevelFile(*text, &error);
   if (!levels) return Fail(levelsPath + ": " + error);
   std::vector<Figures> figures;

@@ -20,7 +20,7 @@
 #include "engine/game.h"
 #include "engine/level_notation.h"
 #include "engine/texts.h"
-#include "environment/whole_file.h"
+#include "tools/levelgen/input_file.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
@@ -109,9 +109,9 @@ constexpr std::size_t kQuickProof = 20'000;
 
 int Check(const std::string& solutionsPath) {
   const auto start = std::chrono::steady_clock::now();
-  const std::optional<std::string> text = cratory::ReadWholeFile(solutionsPath);
-  if (!text) return Fail(solutionsPath + ": cannot read");
   std::string error;
+  const std::optional<std::string> text = cratory::levelgen::ReadInputFile(solutionsPath, &error);
+  if (!text) return Fail(solutionsPath + ": " + error);
   const auto solutions = cratory::levelgen::ParseSolutions(*text, &error);
   if (!solutions) return Fail(solutionsPath + ": " + error);
   int failures = 0;
@@ -205,9 +205,9 @@ std::string LimitReached(const cratory::levelgen::SolveResult& r, const SolveReq
 
 int SolveFile(const SolveRequest& request) {
   const std::string& path = request.path;
-  const std::optional<std::string> text = cratory::ReadWholeFile(path);
-  if (!text) return Fail(path + ": cannot read");
   std::string error;
+  const std::optional<std::string> text = cratory::levelgen::ReadInputFile(path, &error);
+  if (!text) return Fail(path + ": " + error);
   const auto grid = cratory::levelgen::ParseLevelText(*text, &error);
   if (!grid) return Fail(path + ": " + error);
   cratory::levelgen::Puzzle puzzle;
