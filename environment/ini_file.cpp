@@ -19,8 +19,11 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// What the platform's profile functions take for white space around names,
+// values and headers: besides blank and tab, vertical tab, form feed and
+// Ctrl-Z, the end-of-file mark some old editors leave after the last value.
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::string_view Trim(std::string_view s) {
@@ -72,14 +75,15 @@ std::vector<Line> SplitLines(std::string_view content) {
   return lines;
 }
 
-// A section header's name, when the line is one.
+// A section header's name, when the line is one. A '[' without its ']' makes
+// no header: that line is ignored and the section before it goes on.
 std::optional<std::string_view> SectionName(std::string_view line) {
   line = Trim(line);
   if (line.empty() || line.front() != '[') return std::nullopt;
   line.remove_prefix(1);
   const std::size_t close = line.find(']');
-  if (close != std::string_view::npos) line = line.substr(0, close);
-  return Trim(line);
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(0, close));
 }
 
 struct KeyLine {
@@ -89,8 +93,7 @@ struct KeyLine {
 
 std::optional<KeyLine> ParseKeyLine(std::string_view line) {
   const std::string_view trimmed = Trim(line);
-  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#' ||
-      trimmed.front() == '[') {
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#' || SectionName(line)) {
     return std::nullopt;
   }
   const std::size_t eq = line.find('=');

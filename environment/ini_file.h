@@ -19,10 +19,11 @@ class IniFileError : public std::runtime_error {
 // Reading follows the usual initialisation-file rules: CR, LF and CR LF each
 // end a line, a leading UTF-8 byte-order mark is no part of the first line,
 // section and key names match without regard to case, a value ends at a NUL
-// byte, blanks and tabs around names and values do not count, one pair of
-// matching quotes around a value is dropped, and the first of two equal
-// sections or keys wins. Lines starting with ';' or '#' and lines without '='
-// are no keys. Reads never fail.
+// byte, white space around names and values does not count (blank, tab,
+// vertical tab, form feed and Ctrl-Z), one pair of matching quotes around a
+// value is dropped, and the first of two equal sections or keys wins. A '['
+// without its ']' starts no section. Lines starting with ';' or '#' and lines
+// without '=' are no keys. Reads never fail.
 //
 // A write changes only the line it must and keeps every other byte. It goes
 // through symbolic links to the real file, and replaces that file atomically

@@ -55,6 +55,9 @@ bool TakeHexMark(std::string_view& text) {
 }  // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
+  // Leading blanks are skipped, as the platform's conversion skips them; a
+  // value read from the file has none unless they stood inside quotes.
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';

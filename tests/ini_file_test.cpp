@@ -158,6 +158,16 @@ TEST(ParseInteger, ValueForms) {
       {"12abc", std::nullopt},
       {"0xG", std::nullopt},
       {"- 5", std::nullopt},
+      // Blanks before the number are skipped, as the platform's conversion
+      // does; nothing else is, and nothing after it.
+      {" 13", 13},
+      {"   -3", -3},
+      {" $A", 10},
+      {" 0x0A", 10},
+      {" ", std::nullopt},
+      {"\t13", std::nullopt},
+      {"13 ", std::nullopt},
+      {" - 5", std::nullopt},
       {"5 5", std::nullopt},
       {"--5", std::nullopt},
       {"$-5", std::nullopt},
@@ -200,7 +210,10 @@ TEST(IniFile, ReadsHandEditedFiles) {
       {"[az]\nza=5\n", "AZ", "ZA", 5},
       {"[s]\n@[=5\n", "s", "`{", -1},
       {"[s]\n`{=5\n", "s", "@[", -1},
-      {"[score\nlastscore=6\n", "score", "lastscore", 6},
+      // A header without its closing bracket is no header: the line is ignored
+      // and the section before it goes on.
+      {"[score\nlastscore=6\n", "score", "lastscore", -1},
+      {"[box]\nbox1=3\n[score\nlastscore=6\nbox2=4\n", "box", "box2", 4},
       {std::string("[score]\nlastscore=1\0"
                    "2\n",
                    22),
@@ -208,7 +221,20 @@ TEST(IniFile, ReadsHandEditedFiles) {
       {"[score]\nlastscore=" + std::string(100000, '9') + "\n", "score", "lastscore", -1},
       {"\xff\xfe\x00\x01garbage\n\x80\x81", "score", "lastscore", -1},
       {"[score]\nlastscore=4", "score", "lastscore", 4},
-      {"[score]\nlastscore=\" 7\"\n", "score", "lastscore", -1},  // the integer must be whole
+      // Inside quotes blanks stay part of the value; the integer read skips
+      // the leading ones, but not a tab, nor blanks after the number.
+      {"[score]\nlastscore=\" 13\"\n", "score", "lastscore", 13},
+      {"[score]\nlastscore=' -3'\n", "score", "lastscore", -3},
+      {"[score]\nlastscore=\"\t13\"\n", "score", "lastscore", -1},
+      {"[score]\nlastscore=\"13 \"\n", "score", "lastscore", -1},
+      // Vertical tab, form feed and Ctrl-Z (an old end-of-file mark) count as
+      // blanks around names, values and headers.
+      {"[score]\nlastscore=\v13\f\n", "score", "lastscore", 13},
+      {"[score]\n\flastscore\v=\t13\n", "score", "lastscore", 13},
+      {"\v[score]\f\nlastscore=13\n", "score", "lastscore", 13},
+      {"[score]\nlastscore=13\x1A\n", "score", "lastscore", 13},
+      {"[score]\r\nlastscore=13\x1A", "score", "lastscore", 13},
+      {"[score]\nlastscore=\" 13\"\x1A\n", "score", "lastscore", 13},
       // CR, LF and CR LF each end a line; so does a lone CR at the very end.
       {"[sound]\rsound=0\r[score]\rlastscore=7\r", "score", "lastscore", 7},
       {"[score]\r\r\nlastscore=7\r\r\n", "score", "lastscore", 7},
@@ -259,9 +285,9 @@ TEST(IniFile, ReadsNeverFail) {
 
 TEST(IniFile, ReadBoolFollowsIntegers) {
   const std::vector<std::tuple<std::string, bool, bool>> cases = {
-      {"0", true, false},  {"1", true, true},     {"2", false, true},
-      {"-1", false, true}, {"", true, true},      {"", false, false},
-      {"yes", true, true}, {"yes", false, false}, {"$0", true, false},
+      {"0", true, false},  {"1", true, true},       {"2", false, true},     {"-1", false, true},
+      {"", true, true},    {"", false, false},      {"yes", true, true},    {"yes", false, false},
+      {"$0", true, false}, {"\" 0\"", true, false}, {"0\x1A", true, false}, {"\v0\f", true, false},
   };
   TempDir dir;
   for (const auto& [value, def, expected] : cases) {

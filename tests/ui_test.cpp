@@ -316,6 +316,12 @@ class UiTest : public QObject {
     QTest::newRow("garbage") << QByteArray("\x00\xff[\x01=\n\n=\xfe", 9) << 1 << true;
     QTest::newRow("hex") << QByteArray("[score]\nlastscore=0x0A\n") << 10 << true;
     QTest::newRow("too high") << QByteArray("[score]\nlastscore=250\n") << 100 << true;
+    QTest::newRow("quoted blanks")
+        << QByteArray("[score]\nlastscore=\" 13\"\n[sound]\nsound=\" 0\"\n") << 13 << false;
+    QTest::newRow("form feed, vertical tab, Ctrl-Z")
+        << QByteArray("[score]\nlastscore=\f13\x1A\n[sound]\nsound=0\v\n") << 13 << false;
+    QTest::newRow("header without bracket")
+        << QByteArray("[score]\nlastscore=13\n[sound\nsound=0\n") << 13 << true;
   }
   void startFromHandEditedSettings() {
     QFETCH(QByteArray, content);
