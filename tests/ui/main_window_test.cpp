@@ -1,256 +1,37 @@
-// The real windows, driven by key presses and clicks on the offscreen platform.
-#include <grp.h>
+// The main window, driven by key presses and clicks on the offscreen platform:
+// start and close, the board, the keys, the buttons, the result box and the
+// settings file.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QAccessible>
-#include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QtTest>
-#include <cctype>
-#include <deque>
+#include <cmath>
 #include <filesystem>
-#include <functional>
-#include <vector>
 
-#include "engine/level_store.h"
-#include "environment/app_dir.h"
-#include "environment/settings.h"
-#include "tools/replay_host.h"
+#include "environment/ini_file.h"
+#include "tests/ui/window_test.h"
 #include "ui/application.h"
-#include "ui/board_view.h"
 #include "ui/error_report.h"
-#include "ui/fonts.h"
 #include "ui/form_about.h"
 #include "ui/form_help.h"
-#include "ui/form_main.h"
 #include "ui/form_select.h"
 
 using namespace cratory;
+using namespace cratory::test;
 
-namespace {
-
-class RecordingSound final : public SoundOutput {
- public:
-  explicit RecordingSound(QStringList* played) : played_(played) {}
-  void Play(const std::string& path) override {
-    played_->append(QFileInfo(QString::fromStdString(path)).completeBaseName());
-    if (onPlay) onPlay();
-  }
-  std::function<void()> onPlay;  // runs as each cue starts
-
- private:
-  QStringList* played_;
-};
-
-// Counts the paint events a widget receives.
-class PaintCounter final : public QObject {
- public:
-  int count = 0;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-// Acts on modal windows as they open: each action handles the next one.
-class ModalScript : public QObject {
- public:
-  using Action = std::function<void(QWidget*)>;
-  ModalScript() {
-    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-    timer_.start(5);
-  }
-  // A window the script did not ask for (an error box after the last one it
-  // expected, say) is closed so the test goes on, and fails the test.
-  ~ModalScript() {
-    if (!unexpected_.isEmpty())
-      QTest::qFail(qPrintable("a window no step expected: " + unexpected_.join(" | ")), __FILE__,
-                   __LINE__);
-  }
-  void Then(Action action) { actions_.push_back(std::move(action)); }
-  bool Done() const { return actions_.empty(); }
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == last_) return;
-    last_ = modal;
-    if (actions_.empty()) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      unexpected_ << modal->windowTitle() + (box ? ": " + box->text() : QString());
-      QTest::keyClick(modal, Qt::Key_Escape);
-      return;
-    }
-    Action action = std::move(actions_.front());
-    actions_.pop_front();
-    action(modal);
-  }
-  QTimer timer_;
-  std::deque<Action> actions_;
-  QPointer<QWidget> last_;
-  QStringList unexpected_;
-};
-
-struct Box {
-  QString title, text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Reads a message box and closes it with Enter (or the key given).
-ModalScript::Action CloseBox(Box* seen, std::function<void()> whileOpen = {},
-                             Qt::Key key = Qt::Key_Return) {
-  return [seen, whileOpen, key](QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    QVERIFY(box);
-    seen->title = box->windowTitle();
-    seen->text = box->text();
-    seen->icon = box->icon();
-    if (whileOpen) whileOpen();
-    QTest::keyClick(box, key);
-  };
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& content) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(content);
-}
-
-QImage SpriteImage(const char* name) {
-  return QImage(QString(":/images/%1.bmp").arg(name)).convertToFormat(QImage::Format_RGB32);
-}
-
-// Whether an image plugin of Qt's is loaded into this process.
-bool ImagePluginLoaded() {
-  QFile maps("/proc/self/maps");
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
-}
-
-QImage Square(const QImage& board, int row, int col) {
-  return board.copy((col - 1) * 30, (row - 1) * 30, 30, 30);
-}
-
-// Keys as the level tool writes them, pressed on the window.
-void Keys(QWidget* w, const char* keys) {
-  for (const char* k = keys; *k; ++k) {
-    switch (std::tolower(static_cast<unsigned char>(*k))) {
-      case 'l':
-        QTest::keyClick(w, Qt::Key_Left);
-        break;
-      case 'u':
-        QTest::keyClick(w, Qt::Key_Up);
-        break;
-      case 'r':
-        QTest::keyClick(w, Qt::Key_Right);
-        break;
-      case 'd':
-        QTest::keyClick(w, Qt::Key_Down);
-        break;
-      default:
-        QTest::keyClick(w, Qt::Key_A);
-        break;
-    }
-  }
-}
-
-// Runs one test function of this program again, as an unprivileged user, and
-// gives its exit status (0 when it passed).
-int RunAsPlayer(const char* testFunction) {
-  constexpr uid_t kPlayer = 65534;
-  const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
-  char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(testFunction), nullptr};
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    // Only system calls between fork and exec: the parent runs threads.
-    if (::chdir("/") == 0 && ::setgroups(0, nullptr) == 0 && ::setgid(kPlayer) == 0 &&
-        ::setuid(kPlayer) == 0) {
-      ::execv(argv[0], argv);
-    }
-    ::_exit(127);
-  }
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// A window's part by its object name; a missing part ends the run, as no
-// check could go on without it.
-template <class T = QWidget>
-T* Child(const QObject* root, const QString& name) {
-  T* child = root->findChild<T*>(name);
-  if (!child) qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-  return child;
-}
-
-QToolButton* Tool(const QObject* form, const char* name) {
-  return Child<QToolButton>(form, name);
-}
-
-BoardView* BoardOf(const QObject* form) {
-  return dynamic_cast<BoardView*>(Child(form, "bkground"));
-}
-
-UrlLabel* Link(const QObject* about, const char* name) {
-  return dynamic_cast<UrlLabel*>(Child<QLabel>(about, name));
-}
-
-}  // namespace
-
-class UiTest : public QObject {
+class MainWindowTest : public WindowTest {
   Q_OBJECT
 
- private:
-  QTemporaryDir* dir_ = nullptr;
-  QStringList cues_;
-  RecordingSound sound_{&cues_};
-  std::vector<std::unique_ptr<Settings>> settings_;  // one per window, kept to the end
-  QString Ini() const { return dir_->filePath("Cratory.ini"); }
-  // Wired as the program's entry wires it, in the current directory.
-  std::unique_ptr<TFormMain> NewForm() {
-    cues_.clear();
-    const std::string appDir = CurrentAppDir();
-    settings_.push_back(std::make_unique<Settings>(appDir));
-    auto form = std::make_unique<TFormMain>(appDir, *settings_.back(), sound_);
-    form->show();
-    return form;
-  }
-
  private slots:
-  void init() {
-    dir_ = new QTemporaryDir();
-    QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
-  }
-  void cleanup() {
-    sound_.onPlay = nullptr;
-    settings_.clear();
-    QDir::setCurrent(QDir::tempPath());
-    delete dir_;
-  }
-
   // Started as the program's entry starts it, the window reads its pictures
   // without loading Qt's image plugins, which would cost every start memory
   // and time for pictures Qt reads itself. First, so no other test has loaded
@@ -323,6 +104,7 @@ class UiTest : public QObject {
     QTest::newRow("header without bracket")
         << QByteArray("[score]\nlastscore=13\n[sound\nsound=0\n") << 13 << true;
   }
+
   void startFromHandEditedSettings() {
     QFETCH(QByteArray, content);
     QFETCH(int, level);
@@ -657,6 +439,7 @@ class UiTest : public QObject {
     QTest::newRow("Latin-1") << QByteArray("caf\xE9") << QString("caf\\xE9");
     QTest::newRow("mixed") << QByteArray("存\xB5档") << QString("存\\xB5档");
   }
+
   void errorNamesTheFileAsTheSystemDoes() {
     QFETCH(QByteArray, folder);
     QFETCH(QString, shown);
@@ -682,180 +465,9 @@ class UiTest : public QObject {
     QVERIFY(form->close());
   }
 
-  void levelChooser() {
-    auto form = NewForm();
-    QTest::keyClick(form.get(), Qt::Key_Up);
-    ModalScript script;
-    // Enter at once confirms the level shown, the current one: nothing happens.
-    script.Then([](QWidget* w) {
-      auto* dialog = dynamic_cast<TFormSelect*>(w);
-      QVERIFY(dialog);
-      QCOMPARE(Child<QSpinBox>(dialog, "SPLevel")->value(), 1);
-      QCOMPARE(dialog->focusWidget(), Child<QPushButton>(dialog, "Button1"));
-      QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-      QTest::keyClick(Child<QPushButton>(dialog, "Button1"), Qt::Key_Return);
-    });
-    QTest::mouseClick(Tool(form.get(), "TBLevel"), Qt::LeftButton);
-    QTRY_VERIFY(script.Done());
-    QCOMPARE(form->State().MoveCount, 1);
-    QCOMPARE(cues_, QStringList({"move"}));
-    QVERIFY(Tool(form.get(), "TBUndo")->isEnabled());
-
-    // Typed 150, confirmed with the button: level 100.
-    script.Then([](QWidget* w) {
-      auto* dialog = dynamic_cast<TFormSelect*>(w);
-      QVERIFY(dialog);
-      Child<QSpinBox>(dialog, "SPLevel")->setFocus();
-      auto* edit = Child<QSpinBox>(dialog, "SPLevel")->findChild<QLineEdit*>();
-      edit->selectAll();
-      QTest::keyClicks(edit, "150");
-      QTest::mouseClick(Child<QPushButton>(dialog, "Button1"), Qt::LeftButton);
-    });
-    QTest::mouseClick(Tool(form.get(), "TBLevel"), Qt::LeftButton);
-    QTRY_VERIFY(script.Done());
-    QCOMPARE(form->State().LevelNo, 100);
-    QCOMPARE(Child<QLabel>(form.get(), "Panel0")->text(), QString("当前是第100关"));
-    QTRY_COMPARE(cues_.last(), QString("retry"));
-    QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
-
-    // Closed without the button: the choice is dropped.
-    script.Then([](QWidget* w) {
-      auto* dialog = dynamic_cast<TFormSelect*>(w);
-      Child<QSpinBox>(dialog, "SPLevel")->setValue(5);
-      dialog->close();
-    });
-    QTest::mouseClick(Tool(form.get(), "TBLevel"), Qt::LeftButton);
-    QTRY_VERIFY(script.Done());
-    QCOMPARE(form->State().LevelNo, 100);
-  }
-
-  void spinEditPullsEntriesIntoRange_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("value");
-    QTest::newRow("zero") << "0" << 1;
-    QTest::newRow("negative") << "-7" << 1;
-    QTest::newRow("empty") << "" << 1;
-    QTest::newRow("sign only") << "+" << 1;
-    QTest::newRow("high") << "150" << 100;
-    QTest::newRow("plain") << "42" << 42;
-    QTest::newRow("letters refused") << "4a2" << 42;
-  }
-  void spinEditPullsEntriesIntoRange() {
-    QFETCH(QString, typed);
-    QFETCH(int, value);
-    QWidget host;
-    TFormSelect dialog(&host);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QSpinBox* spin = Child<QSpinBox>(&dialog, "SPLevel");
-    spin->setFocus();
-    auto* edit = spin->findChild<QLineEdit*>();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, typed);
-    Child<QPushButton>(&dialog, "Button1")
-        ->setFocus();  // leaving the field pulls the entry into range
-    QCOMPARE(spin->value(), value);
-    QCOMPARE(edit->text(), QString::number(value));
-  }
-
-  void spinEditSteps() {
-    QWidget host;
-    TFormSelect dialog(&host);
-    dialog.show();
-    QSpinBox* spin = Child<QSpinBox>(&dialog, "SPLevel");
-    spin->setFocus();
-    spin->setValue(250);
-    QCOMPARE(spin->value(), 100);
-    QTest::keyClick(spin, Qt::Key_Up);
-    QCOMPARE(spin->value(), 100);
-    QTest::keyClick(spin, Qt::Key_PageDown);
-    QCOMPARE(spin->value(), 90);
-    QTest::keyClick(spin, Qt::Key_Down);
-    QCOMPARE(spin->value(), 89);
-    spin->setValue(-4);
-    QCOMPARE(spin->value(), 1);
-    QTest::keyClick(spin, Qt::Key_Down);
-    QCOMPARE(spin->value(), 1);
-    QTest::keyClick(spin, Qt::Key_PageUp);
-    QCOMPARE(spin->value(), 11);
-    const QPoint centre = spin->rect().center();
-    QWheelEvent wheel(centre, spin->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(spin, &wheel);
-    QCOMPARE(spin->value(), 21);
-    QWheelEvent plain(centre, spin->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(spin, &plain);
-    QCOMPARE(spin->value(), 20);
-  }
-
-  void aboutStampsOnceAndLinksOpen() {
-    auto form = NewForm();
-    ModalScript script;
-    QString versionLine;
-    QColor visited;
-    for (int round = 0; round < 2; ++round) {
-      script.Then([&](QWidget* w) {
-        auto* about = dynamic_cast<TFormAbout*>(w);
-        QVERIFY(about);
-        versionLine = Child<QLabel>(about, "Label2")->text();
-        QCOMPARE(about->windowTitle(), QString("关于"));
-        QVERIFY(!Link(about, "RzURLLabel4")->Visited());
-        QTest::mouseClick(Link(about, "RzURLLabel4"), Qt::LeftButton);
-        QTest::mouseClick(Link(about, "RzURLLabel1"), Qt::LeftButton);
-        QVERIFY(Link(about, "RzURLLabel4")->Visited());
-        visited = Link(about, "RzURLLabel4")->palette().color(QPalette::WindowText);
-        QCOMPARE(about->focusWidget(), Child<QPushButton>(about, "Button1"));
-        QTest::keyClick(Child<QPushButton>(about, "Button1"),
-                        Qt::Key_Return);  // Enter closes the window
-      });
-    }
-    QDesktopServices::setUrlHandler("https", this, "captureUrl");
-    QDesktopServices::setUrlHandler("mailto", this, "captureUrl");
-    for (int round = 0; round < 2; ++round) {
-      QTest::mouseClick(Tool(form.get(), "TBAbout"), Qt::LeftButton);
-      QCOMPARE(versionLine, QString("(Ver 3.0.7)"));
-    }
-    QTRY_VERIFY(script.Done());
-    QCOMPARE(visited, QColor(130, 95, 70));
-
-    QTest::mouseClick(Tool(form.get(), "TBUpdate"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler("https");
-    QDesktopServices::unsetUrlHandler("mailto");
-    QCOMPARE(captured_.size(), 5);
-    QCOMPARE(captured_[0], QUrl(kHomePage));
-    QCOMPARE(captured_[1], QUrl(QString("mailto:") + kMailAddress));
-    QVERIFY(captured_[4].path().endsWith("/cratory.html"));
-    QVERIFY(cues_.isEmpty());
-  }
-
-  void helpShowsTheSprites() {
-    auto form = NewForm();
-    ModalScript script;
-    script.Then([](QWidget* w) {
-      auto* help = dynamic_cast<TFormHelp*>(w);
-      QVERIFY(help);
-      QCOMPARE(help->windowTitle(), QString("帮助"));
-      const char* names[] = {nullptr, nullptr, "black", "boxok", "qiang", "diban", "rbox", "ybox"};
-      for (int i = 2; i <= 7; ++i) {
-        QCOMPARE(Child<QLabel>(help, QString("Image%1").arg(i))
-                     ->pixmap()
-                     .toImage()
-                     .convertToFormat(QImage::Format_RGB32),
-                 SpriteImage(names[i]));
-        QCOMPARE(Child<QLabel>(help, QString("Label%1").arg(i + 5))->y() -
-                     Child<QLabel>(help, QString("Image%1").arg(i))->y(),
-                 8);
-      }
-      help->close();
-    });
-    QTest::mouseClick(Tool(form.get(), "TBHelp"), Qt::LeftButton);
-    QTRY_VERIFY(script.Done());
-  }
-
   // Prepared as the program's entry prepares it, the application names its
-  // desktop entry, and Qt's own texts read in Chinese like the game's.
+  // desktop entry, and Qt's own texts read in Chinese like the game's: the
+  // result box's button.
   void qtOwnTextsSpeakChinese() {
     PrepareApplication();
     QCOMPARE(QGuiApplication::desktopFileName(), QString("cratory"));
@@ -872,38 +484,14 @@ class UiTest : public QObject {
     QTRY_VERIFY(script.Done());
     QVERIFY2(okText == "确定", qPrintable("the result box's button reads " + okText +
                                           "; are Qt's translations installed?"));
-
-    // The spin edit's context menu: the edit field's commands and the steps.
-    TFormSelect select(form.get());
-    select.show();
-    auto* edit = Child<QSpinBox>(&select, "SPLevel")->findChild<QLineEdit*>();
-    QStringList items;
-    QTimer::singleShot(0, [&items] {
-      QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      for (QAction* a : menu->actions()) {
-        if (!a->isSeparator()) items << a->text();
-      }
-      menu->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, edit->rect().center(),
-                            edit->mapToGlobal(edit->rect().center()));
-    QApplication::sendEvent(Child<QSpinBox>(&select, "SPLevel"), &event);
-    QVERIFY(items.size() >= 4);
-    for (const QString& item : items) {
-      QVERIFY2(item.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")), qPrintable(item));
-    }
   }
 
   // What a screen reader is told, with accessibility switched on as an
   // assistive tool switches it on: then Qt builds each part's interface as
   // soon as the part changes, even while it is being made.
-  void screenReadersHearEveryPart() {
+  void screenReadersHearTheBoard() {
     QAccessible::setActive(true);
     const auto off = qScopeGuard([] { QAccessible::setActive(false); });
-    const auto name = [](QObject* o) {
-      return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
-    };
     auto form = NewForm();
     QAccessibleInterface* board = QAccessible::queryAccessibleInterface(BoardOf(form.get()));
     QCOMPARE(board->role(), QAccessible::Graphic);
@@ -911,71 +499,6 @@ class UiTest : public QObject {
     QCOMPARE(board->text(QAccessible::Description), QString("当前是第1关，你的移动步数为0"));
     QTest::keyClick(form.get(), Qt::Key_Up);
     QCOMPARE(board->text(QAccessible::Description), QString("当前是第1关，你的移动步数为1"));
-
-    ModalScript script;
-    script.Then([&](QWidget* w) {
-      const auto done = qScopeGuard([w] { w->close(); });
-      QCOMPARE(name(w), QString("选关"));
-      auto* field = Child<QSpinBox>(w, "SPLevel");
-      QCOMPARE(name(field), Child<QLabel>(w, "Label1")->text());
-      const auto labels =
-          QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
-      QCOMPARE(labels.size(), 1);
-      QCOMPARE(labels[0].first->object(), Child<QLabel>(w, "Label1"));
-    });
-    QTest::mouseClick(Tool(form.get(), "TBLevel"), Qt::LeftButton);
-    QTRY_VERIFY(script.Done());
-
-    script.Then([&](QWidget* w) {
-      const auto done = qScopeGuard([w] { w->close(); });
-      QCOMPARE(name(Child(w, "Image1")), QString("Cratory"));
-      for (int i = 2; i <= 7; ++i) {
-        auto* picture = Child<QLabel>(w, QString("Image%1").arg(i));
-        QCOMPARE(QAccessible::queryAccessibleInterface(picture)->role(), QAccessible::Graphic);
-        QCOMPARE(name(picture), Child<QLabel>(w, QString("Label%1").arg(i + 5))->text());
-      }
-    });
-    QTest::mouseClick(Tool(form.get(), "TBHelp"), Qt::LeftButton);
-    QTRY_VERIFY(script.Done());
-
-    // The links: named by their captions, reached with Tab after the close
-    // button, opened with Enter (which leaves the window open) or by a screen
-    // reader's press.
-    bool stillOpen = false;
-    script.Then([&](QWidget* w) {
-      const auto done = qScopeGuard([w] { w->close(); });
-      UrlLabel* home = Link(w, "RzURLLabel4");
-      UrlLabel* mail = Link(w, "RzURLLabel1");
-      for (UrlLabel* link : {home, mail}) {
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(link);
-        QCOMPARE(a->role(), QAccessible::Link);
-        QCOMPARE(a->text(QAccessible::Name), link->text());
-        QVERIFY(a->state().focusable);
-        QVERIFY(a->actionInterface()->actionNames().contains(
-            QAccessibleActionInterface::pressAction()));
-      }
-      QCOMPARE(name(Child(w, "Image1")), QString("Cratory"));
-      QCOMPARE(w->focusWidget(), Child(w, "Button1"));
-      QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
-      QCOMPARE(w->focusWidget(), home);
-      QTest::keyClick(w->focusWidget(), Qt::Key_Return);
-      QVERIFY(home->Visited());
-      QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
-      QCOMPARE(w->focusWidget(), mail);
-      QAccessible::queryAccessibleInterface(mail)->actionInterface()->doAction(
-          QAccessibleActionInterface::pressAction());
-      QVERIFY(mail->Visited());
-      stillOpen = w->isVisible();
-    });
-    captured_.clear();
-    QDesktopServices::setUrlHandler("https", this, "captureUrl");
-    QDesktopServices::setUrlHandler("mailto", this, "captureUrl");
-    QTest::mouseClick(Tool(form.get(), "TBAbout"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler("https");
-    QDesktopServices::unsetUrlHandler("mailto");
-    QTRY_VERIFY(script.Done());
-    QVERIFY(stillOpen);
-    QCOMPARE(captured_, QList<QUrl>({QUrl(kHomePage), QUrl(QString("mailto:") + kMailAddress)}));
   }
 
   void fontCoversEveryText() {
@@ -1013,13 +536,7 @@ class UiTest : public QObject {
       }
     }
   }
-
- public slots:
-  void captureUrl(const QUrl& url) { captured_.append(url); }
-
- private:
-  QList<QUrl> captured_;
 };
 
-QTEST_MAIN(UiTest)
-#include "ui_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
