@@ -628,6 +628,7 @@ bool Search::AtLimit() {
   const SearchLimits& limits = opt_.limits;
   const std::size_t bytes = Bytes();
   result_.bytes = std::max(result_.bytes, bytes);
+  result_.stored = nodes_.Size();
   if (result_.expanded >= limits.maxExpanded) {
     result_.status = SolveStatus::OutOfBudget;
     return true;
@@ -866,6 +867,7 @@ SolveResult Search::Finish(std::uint32_t index) {
   CountSolution(result_.solution, &result_.moves, &result_.pushes);
   result_.optimal = !weighted_;
   result_.bytes = std::max(result_.bytes, Bytes());
+  result_.stored = nodes_.Size();
   return result_;
 }
 
@@ -879,6 +881,8 @@ SolveResult Search::Run() {
     Expand(index);
   }
   result_.status = SolveStatus::Unsolvable;
+  result_.bytes = std::max(result_.bytes, Bytes());
+  result_.stored = nodes_.Size();
   return result_;
 }
 

@@ -108,7 +108,8 @@ struct SolveResult {
   int lowerBound = 0;  // pushes, from the matching of boxes to targets
   std::size_t expanded = 0;
   std::size_t generated = 0;
-  std::size_t bytes = 0;  // the most memory the search's tables held
+  std::size_t stored = 0;  // positions the search's table held at the end
+  std::size_t bytes = 0;   // the most memory the search's tables held
 };
 
 SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options);
