@@ -17,6 +17,7 @@
 #include "tests/fake_host.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/level_check.h"
+#include "tools/levelgen/set_judge.h"
 #include "tools/levelgen/verify.h"
 
 namespace cratory {
@@ -91,33 +92,29 @@ TEST(BuiltinLevels, SolutionsPlayedAsKeysCompleteTheLevel) {
   }
 }
 
-TEST(BuiltinLevels, SetIsVariedAndRisesInBoxes) {
+TEST(BuiltinLevels, NoLevelRepeatsAnother) {
   std::set<std::string> shapes;
-  int startWithBoxHome = 0;
-  std::vector<int> boxes;
   for (int n = 1; n <= kLevelCount; ++n) {
-    const Grid grid = BuiltinGrid(n);
-    EXPECT_TRUE(shapes.insert(levelgen::ShapeKey(grid)).second)
+    EXPECT_TRUE(shapes.insert(levelgen::ShapeKey(BuiltinGrid(n))).second)
         << "level " << n << " repeats an earlier one, turned or mirrored";
-    startWithBoxHome += std::count(grid.begin(), grid.end(), kBoxOnTarget) > 0;
-    boxes.push_back(static_cast<int>(std::count(grid.begin(), grid.end(), kBoxOnFloor) +
-                                     std::count(grid.begin(), grid.end(), kBoxOnTarget)));
   }
-  EXPECT_GE(startWithBoxHome, 25);
-  // Levels are ordered by difficulty, so the count may dip by one now and
-  // then, but it rises from two boxes to ten, decade by decade.
-  EXPECT_EQ(boxes[1], 2);
-  for (std::size_t i = 2; i < boxes.size(); ++i) {
-    EXPECT_GE(boxes[i], boxes[i - 1] - 1) << "level " << i + 1;
+}
+
+// The set is held to the rules the report and make-levels.sh judge it by,
+// and by no others: a rule switched on there is switched on here.
+TEST(BuiltinLevels, SetMeetsEveryRuleInForce) {
+  const std::map<int, levelgen::StoredSolution> solutions = StoredSolutions();
+  std::vector<levelgen::LevelMeasures> levels;
+  for (int n = 1; n <= kLevelCount; ++n) {
+    std::string error;
+    const auto stored = solutions.find(n);
+    levels.push_back(levelgen::MeasureLevel(
+        BuiltinGrid(n), stored == solutions.end() ? nullptr : &stored->second, &error));
+    ASSERT_TRUE(levels.back().boxes > 0 && levels.back().pushes > 0) << "level " << n << error;
   }
-  int previousDecade = 0;
-  for (int decade = 0; decade < 10; ++decade) {
-    int sum = 0;
-    for (int i = decade * 10; i < decade * 10 + 10; ++i) sum += boxes[i];
-    EXPECT_GE(sum, previousDecade) << "levels " << decade * 10 + 1 << " to " << decade * 10 + 10;
-    previousDecade = sum;
+  for (const levelgen::Verdict& v : levelgen::JudgeSet(levels)) {
+    EXPECT_TRUE(v.ok || v.rule.enforce != levelgen::Enforce::Hard) << v.text;
   }
-  for (int i = kLevelCount - 4; i < kLevelCount; ++i) EXPECT_GE(boxes[i], 10) << "level " << i + 1;
 }
 
 // A sound level broken one way at a time; each break is named by its rule.

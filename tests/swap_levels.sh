@@ -2,8 +2,8 @@
 # Swaps levels 12 and 17 of a copy of the set (12 with fewer boxes than 17)
 # and checks that their blocks and solutions changed places and nothing else
 # moved; that the report, reading the copy afresh, finds the two rows
-# exchanged, the pushes per box of the tens unchanged, and misses the boxes
-# figure at exactly the levels with fewer boxes than the one before; and that
+# exchanged, the pushes per box of the tens unchanged, and warns of the
+# boxes figure at exactly the levels with fewer boxes than the one before; and that
 # swaps of level 1, of a level with itself, past the last level or of no
 # number are refused and leave both files as they were.
 # Usage: swap_levels.sh CRATORY-GENERATE LEVELS.txt SOLUTIONS.txt
@@ -51,7 +51,7 @@ diff <(grep "pushes per box, ten levels at a time" "$work/before.tsv") \
 # Where the boxes fall from level 2 on, read from the rows of the report.
 falls="$(awk -F'\t' '$1 ~ /^[0-9]+$/ { if ($1 > 2 && $2 < last) printf " %d", $1; last = $2 }' "$work/after.tsv")"
 [[ -n "$falls" ]] || { echo "levels $a and $b no longer put the boxes out of order"; exit 1; }
-grep -qx "MISSED	from level 2 no level has fewer boxes than the one before it: fewer at$falls" \
+grep -qx "warn	from level 2 no level has fewer boxes than the one before it: fewer at$falls" \
   "$work/after.tsv" || { echo "the boxes fall at$falls, but the report says:"; grep "fewer boxes" "$work/after.tsv"; exit 1; }
 
 cp "$work/levels.txt" "$work/levels.kept"

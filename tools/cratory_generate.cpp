@@ -56,6 +56,8 @@
 #include "tools/levelgen/greedy.h"
 #include "tools/levelgen/input_file.h"
 #include "tools/levelgen/level_check.h"
+#include "tools/levelgen/rule_players.h"
+#include "tools/levelgen/set_judge.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/verify.h"
 
@@ -383,8 +385,8 @@ int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
   return 0;
 }
 
-// The figures a set is held to, printed level by level and then checked;
-// fails when any is missed.
+// The set's measures, printed level by level, and the set's rules judged on
+// them (set_judge.h); fails (status 1) when a Hard rule is missed.
 int Report(const std::string& levelsPath, const std::string& solutionsPath) {
   const std::optional<SetFiles> set = ReadSet(levelsPath, solutionsPath);
   if (!set) return kFailed;
@@ -392,98 +394,41 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
   std::string error;
   const auto solutions = ParseSolutions(solutionsText, &error);
   if (!solutions) return Fail(solutionsPath + ": " + error);
-  struct Row {
-    int boxes = 0;
-    int pushes = 0;
-    int bound = 0;
-    bool greedy = false;
-    Proof proof = Proof::None;
-  };
-  std::vector<Row> rows;
-  std::printf("level\tboxes\tpushes\tbound\tgreedy\tproof\n");
+  std::vector<LevelMeasures> rows;
+  std::printf(
+      "level\tboxes\tpushes\tbound\tgreedy\tproof\tclass\torders\tplayers\tidle_home\t"
+      "unused\n");
   for (const auto& level : levels) {
-    Puzzle puzzle;
-    if (!puzzle.Load(level.grid, &error)) return Fail(level.name + ": " + error);
-    SolveOptions options;
-    options.goal = Goal::Pushes;
-    const SolveResult r = Solve(puzzle, options);
-    if (r.status != SolveStatus::Solved) return Fail(level.name + ": fewest pushes not found");
-    Row row;
-    row.boxes = static_cast<int>(puzzle.Boxes().size());
-    row.pushes = r.pushes;
-    row.bound = r.lowerBound;
-    row.greedy = GreedySolves(puzzle);
     const int n = static_cast<int>(rows.size()) + 1;
-    if (solutions->count(n)) row.proof = solutions->at(n).proof;
-    rows.push_back(row);
-    std::printf("%d\t%d\t%d\t%d\t%s\t%s\n", n, row.boxes, row.pushes, row.bound,
-                row.greedy ? "solves" : "fails",
-                row.proof == Proof::None ? "-" : std::string(ProofName(row.proof)).c_str());
-  }
-  const int count = static_cast<int>(rows.size());
-  int missed = 0;
-  auto figure = [&](bool ok, const std::string& what) {
-    std::printf("%s\t%s\n", ok ? "ok" : "MISSED", what.c_str());
-    missed += !ok;
-  };
-  std::string greedyFrom11;
-  for (int i = 10; i < count; ++i) {
-    if (rows[i].greedy) greedyFrom11 += " " + std::to_string(i + 1);
-  }
-  figure(greedyFrom11.empty(), "from level 11 no level the greedy player solves" +
-                                   (greedyFrom11.empty() ? "" : ": solves" + greedyFrom11));
-  int detours = 0;
-  for (int i = 20; i < count; ++i) detours += rows[i].pushes > rows[i].bound;
-  figure(3 * detours >= 2 * std::max(0, count - 20),
-         "from level 21 at least two thirds need more pushes than the matching bound: " +
-             std::to_string(detours) + " of " + std::to_string(std::max(0, count - 20)));
-  std::string perBox;
-  bool rising = true;
-  double previous = 0;
-  for (int d = 0; d * 10 < count; ++d) {
-    int pushes = 0;
-    int boxes = 0;
-    for (int i = d * 10; i < std::min(count, d * 10 + 10); ++i) {
-      pushes += rows[i].pushes, boxes += rows[i].boxes;
+    const StoredSolution* stored = solutions->count(n) ? &solutions->at(n) : nullptr;
+    LevelMeasures m = MeasureLevel(level.grid, stored, &error);
+    if (m.boxes == 0) return Fail(level.name + ": " + error);
+    if (m.pushes == 0) return Fail(level.name + ": fewest pushes not found");
+    if (stored && !m.cover) return Fail(level.name + ": the stored solution: " + error);
+    std::string players;
+    for (std::size_t i = 0; i < m.players.size(); ++i) {
+      if (m.players[i]) players += RulePlayers()[i].letter;
     }
-    const double ratio = static_cast<double>(pushes) / boxes;
-    rising = rising && ratio >= previous;
-    previous = ratio;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, " %.2f", ratio);
-    perBox += buffer;
+    const std::string orders =
+        m.orders.exact ? std::to_string(m.orders.solving) + "/" + std::to_string(m.orders.orders)
+                       : "?";
+    const std::string idle = m.cover ? std::to_string(m.cover->idleHomeBoxes) : "-";
+    const std::string unused =
+        m.cover ? std::to_string(std::lround(100 * m.cover->UnusedShare())) + "%" : "-";
+    std::printf("%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", n, m.boxes, m.pushes, m.bound,
+                m.greedy ? "solves" : "fails",
+                m.proof == Proof::None ? "-" : std::string(ProofName(m.proof)).c_str(),
+                std::string(OrderClassName(m.orders.cls)).c_str(), orders.c_str(),
+                players.empty() ? "-" : players.c_str(), idle.c_str(), unused.c_str());
+    std::fflush(stdout);
+    rows.push_back(std::move(m));
   }
-  figure(rising, "pushes per box, ten levels at a time, not falling:" + perBox);
-  // Level 1 is the given first lesson; from level 2 a player should never
-  // meet fewer boxes than in the level just solved.
-  std::string falls;
-  for (int i = 2; i < count; ++i) {
-    if (rows[i].boxes < rows[i - 1].boxes) falls += " " + std::to_string(i + 1);
+  const std::vector<Verdict> verdicts = JudgeSet(rows);
+  for (const Verdict& v : verdicts) {
+    const char* mark = v.ok ? "ok" : v.rule.enforce == Enforce::Hard ? "MISSED" : "warn";
+    std::printf("%s\t%s\n", mark, v.text.c_str());
   }
-  figure(falls.empty(), "from level 2 no level has fewer boxes than the one before it" +
-                            (falls.empty() ? "" : ": fewer at" + falls));
-  std::string fewBoxes;
-  for (int i = std::max(0, count - 10); i < count; ++i) {
-    if (rows[i].boxes < 10) fewBoxes += " " + std::to_string(i + 1);
-  }
-  figure(fewBoxes.empty(), "each of the last ten with at least 10 boxes" +
-                               (fewBoxes.empty() ? "" : ": not" + fewBoxes));
-  int close = 0;
-  std::string closePairs;
-  for (int i = 0; i < count; ++i) {
-    for (int j = i + 1; j < count; ++j) {
-      if (FloorOverlap(levels[i].grid, levels[j].grid) < kMostOverlap) continue;
-      ++close;
-      if (close <= 8) closePairs += " " + std::to_string(i + 1) + "/" + std::to_string(j + 1);
-    }
-  }
-  figure(close == 0, "no two levels share 75% of their floor: " + std::to_string(close) +
-                         " pairs do" + closePairs);
-  int proven = 0;
-  for (const Row& row : rows) proven += row.proof == Proof::Moves;
-  figure(proven == count, "solutions proven fewest moves: " + std::to_string(proven) + " of " +
-                              std::to_string(count));
-  return missed == 0 ? 0 : 1;
+  return Passes(verdicts) ? 0 : 1;
 }
 
 // The text of a file with one line put in place of another: the level's
