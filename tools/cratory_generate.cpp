@@ -8,7 +8,11 @@
 //       the same table for the levels as they are, solving every level again;
 //       given SOLUTIONS.txt, writes the solutions found there.
 //   cratory-generate report LEVELS.txt SOLUTIONS.txt
-//       the figures the set is held to; exit status 1 when one is missed.
+//       each level's measures and the set's rules judged on them
+//       (tools/levelgen/set_judge.h); exit status 1 when a Hard rule is missed.
+//   cratory-generate measure LEVEL.txt [LEVELS.txt]
+//       one level written as text, solved and measured as the report
+//       measures a level; given the set, the levels whose floor is like it.
 //   cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]
 //                    [--pushes-per-box P] [--most-pushes-per-box Q]
 //                    [--least-pushes-per-box L] [--boxes B] [--max-home H]
@@ -59,6 +63,7 @@
 #include "tools/levelgen/rule_players.h"
 #include "tools/levelgen/set_judge.h"
 #include "tools/levelgen/solver.h"
+#include "tools/levelgen/text_level.h"
 #include "tools/levelgen/verify.h"
 
 namespace {
@@ -431,6 +436,69 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
   return Passes(verdicts) ? 0 : 1;
 }
 
+// One level written as text, measured as the report measures a level of the
+// set: solved (fewest moves where the search can prove them), then its class,
+// the rule players that solve it, what its solution leaves untouched and,
+// given the set, the set's levels whose floor is like its own.
+int MeasureOne(const std::string& levelPath, const std::string& levelsPath) {
+  std::string error;
+  const std::optional<std::string> text = ReadInputFile(levelPath, &error);
+  if (!text) return Fail(levelPath + ": " + error);
+  const std::optional<Grid> grid = ParseLevelText(*text, &error);
+  if (!grid) return Fail(levelPath + ": " + error);
+  std::vector<cratory::NamedGrid> set;
+  if (!levelsPath.empty()) {
+    const std::optional<std::string> setText = ReadInputFile(levelsPath, &error);
+    if (!setText) return Fail(levelsPath + ": " + error);
+    auto levels = cratory::ParseLevelFile(*setText, &error);
+    if (!levels) return Fail(levelsPath + ": " + error);
+    set = std::move(*levels);
+  }
+  Puzzle puzzle;
+  if (!puzzle.Load(*grid, &error)) return Fail(levelPath + ": " + error);
+  SearchLimits limits;
+  limits.maxBytes = std::size_t{1024} << 20;
+  const StagedResult staged = SolveStaged(puzzle, limits, limits, SearchAids::All());
+  if (staged.chosen.status != SolveStatus::Solved) return Fail(levelPath + ": no solution found");
+  StoredSolution solution{staged.chosen.solution, staged.provenFor == Goal::Moves    ? Proof::Moves
+                                                  : staged.provenFor == Goal::Pushes ? Proof::Pushes
+                                                                                     : Proof::None};
+  const LevelMeasures m = MeasureLevel(*grid, &solution, &error);
+  if (m.pushes == 0 || !m.cover) return Fail(levelPath + ": " + error);
+  for (const cratory::LevelProblem& p : cratory::CheckLevel(*grid)) {
+    std::printf("rule %d\t%s\n", p.rule, p.what.c_str());
+  }
+  std::string players;
+  for (std::size_t i = 0; i < m.players.size(); ++i) {
+    if (m.players[i]) players += std::string(" ") + std::string(RulePlayers()[i].name);
+  }
+  std::printf("solution\t%s\t%s\n", solution.keys.c_str(),
+              solution.proof == Proof::None ? "-" : std::string(ProofName(solution.proof)).c_str());
+  std::printf("boxes\t%d (%d start home)\n", m.boxes, m.startHome);
+  std::printf("pushes\t%d fewest, matching bound %d\n", m.pushes, m.bound);
+  std::printf("class\t%s\t%s orders of %s solve it\n",
+              std::string(OrderClassName(m.orders.cls)).c_str(),
+              m.orders.exact ? std::to_string(m.orders.solving).c_str() : "?",
+              std::to_string(m.orders.orders).c_str());
+  std::printf("greedy\t%s\n", m.greedy ? "solves" : "fails");
+  std::printf("players\t%s\n", players.empty() ? "none solves it" : players.c_str() + 1);
+  std::printf("idle_home\t%d\n", m.cover->idleHomeBoxes);
+  std::printf("unused\t%ld%% (%d of %d floor cells)\n", std::lround(100 * m.cover->UnusedShare()),
+              m.cover->untouched, m.cover->floor);
+  double closest = 0;
+  std::size_t closestAt = 0;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    const double overlap = FloorOverlap(*grid, set[i].grid);
+    if (overlap >= closest) closest = overlap, closestAt = i;
+    if (overlap >= SimilarityLimit())
+      std::printf("similar\t%s\t%.0f%%\n", set[i].name.c_str(), 100 * overlap);
+  }
+  if (!set.empty()) {
+    std::printf("closest\t%s\t%.0f%%\n", set[closestAt].name.c_str(), 100 * closest);
+  }
+  return 0;
+}
+
 // The text of a file with one line put in place of another: the level's
 // block in the levels file (its name line and the 14 rows after it), or its
 // line in the solutions file.
@@ -747,6 +815,9 @@ int main(int argc, char** argv) {
     return Generate(seed, count, mib, argv[argc - 2], argv[argc - 1]);
   }
   if (argc == 4 && std::strcmp(argv[1], "report") == 0) return Report(argv[2], argv[3]);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "measure") == 0) {
+    return MeasureOne(argv[2], argc == 4 ? argv[3] : "");
+  }
   if (argc >= 5 && std::strcmp(argv[1], "slot") == 0) {
     std::string error;
     const auto request = ParseSlotArgs(argc, argv, &error);
@@ -763,6 +834,7 @@ int main(int argc, char** argv) {
                "SOLUTIONS.txt\n"
                "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n"
                "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n"
+               "  cratory-generate measure LEVEL.txt [LEVELS.txt]\n"
                "  cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]\n"
                "                   [--pushes-per-box P] [--most-pushes-per-box Q]\n"
                "                   [--least-pushes-per-box L] [--boxes B] [--max-home H]\n"

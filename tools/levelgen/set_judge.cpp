@@ -349,6 +349,16 @@ std::string CandidateProblem(int slot, int count, const Grid& grid, bool greedyS
   return "";
 }
 
+double SimilarityLimit(const std::vector<SetRule>& rules) {
+  double limit = 1;
+  for (const SetRule& rule : rules) {
+    if (rule.kind == RuleKind::NotSimilar && rule.enforce != Enforce::Off) {
+      limit = std::min(limit, rule.share);
+    }
+  }
+  return limit;
+}
+
 std::vector<std::pair<int, int>> SimilarPairs(const std::vector<Grid>& grids, double share) {
   std::vector<std::pair<int, int>> pairs;
   for (std::size_t i = 0; i < grids.size(); ++i) {

@@ -92,6 +92,9 @@ std::string CandidateProblem(int slot, int count, const Grid& grid, bool greedyS
                              const std::vector<Grid>& others,
                              const std::vector<SetRule>& rules = SetRules());
 
+// The smallest floor share the rules in force call alike (1 when none do).
+double SimilarityLimit(const std::vector<SetRule>& rules = SetRules());
+
 // Pairs of levels (1-based) whose floors overlap `share` or more.
 std::vector<std::pair<int, int>> SimilarPairs(const std::vector<Grid>& grids, double share);
 
