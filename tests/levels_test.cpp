@@ -13,10 +13,10 @@
 
 #include "engine/game.h"
 #include "engine/texts.h"
-#include "environment/whole_file.h"
 #include "tests/fake_host.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/level_check.h"
+#include "tools/levelgen/set_files.h"
 #include "tools/levelgen/set_judge.h"
 #include "tools/levelgen/verify.h"
 
@@ -32,10 +32,8 @@ Grid BuiltinGrid(int n) {
 }
 
 std::map<int, levelgen::StoredSolution> StoredSolutions() {
-  const std::optional<std::string> text = ReadWholeFile(CRATORY_SOLUTIONS);
-  if (!text) throw std::runtime_error(std::string("cannot read ") + CRATORY_SOLUTIONS);
   std::string error;
-  const auto solutions = levelgen::ParseSolutions(*text, &error);
+  const auto solutions = levelgen::ReadSolutionsFile(CRATORY_SOLUTIONS, &error);
   if (!solutions) throw std::runtime_error(error);
   return *solutions;
 }

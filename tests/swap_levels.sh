@@ -5,7 +5,8 @@
 # exchanged, the pushes per box of the tens unchanged, and warns of the
 # boxes figure at exactly the levels with fewer boxes than the one before; and that
 # swaps of level 1, of a level with itself, past the last level or of no
-# number are refused and leave both files as they were.
+# number, and one that breaks a rule in force (level 2, which the greedy
+# player solves, into level 12), are refused and leave both files as they were.
 # Usage: swap_levels.sh CRATORY-GENERATE LEVELS.txt SOLUTIONS.txt
 set -euo pipefail
 generate="$1" levels="$2" solutions="$3"
@@ -57,7 +58,8 @@ grep -qx "warn	from level 2 no level has fewer boxes than the one before it: few
 cp "$work/levels.txt" "$work/levels.kept"
 cp "$work/solutions.txt" "$work/solutions.kept"
 for refused in "1 5|level 1 is not a generated level" "5 5|a level cannot be swapped with itself" \
-  "5 101|level 101 is not a generated level" "5 five|not a level number: 'five'"; do
+  "5 101|level 101 is not a generated level" "5 five|not a level number: 'five'" \
+  "2 12|swapped would break: from level 11 no level the greedy player solves: 1 solved: 12"; do
   read -r x y <<<"${refused%%|*}"
   if out="$("$generate" swap "$x" "$y" "$work/levels.txt" "$work/solutions.txt" 2>&1)"; then
     echo "swap $x $y was not refused"; exit 1

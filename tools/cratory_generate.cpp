@@ -61,6 +61,7 @@
 #include "tools/levelgen/input_file.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/rule_players.h"
+#include "tools/levelgen/set_files.h"
 #include "tools/levelgen/set_judge.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
@@ -83,6 +84,16 @@ constexpr int kFailed = 2;
 int Fail(const std::string& message) {
   std::cerr << "cratory-generate: " << message << "\n";
   return kFailed;
+}
+
+// Whether the set's rules want the level in this slot to make a box go
+// round (more pushes than the matching bound): the generator favours such
+// rooms there and `slot` takes no other.
+bool DetoursWanted(int slot) {
+  const auto& rules = SetRules();
+  return std::any_of(rules.begin(), rules.end(), [&](const SetRule& rule) {
+    return rule.kind == RuleKind::Detours && rule.enforce == Enforce::Hard && slot >= rule.from;
+  });
 }
 
 // How many boxes the level in slot n (2..100) gets: a few of the small
@@ -178,24 +189,12 @@ void PrintFiguresRow(std::size_t n, const Figures& f) {
   std::fflush(stdout);
 }
 
-// One line per level: its number, a tab, the solution, and a tab and the
-// proof when there is one.
-// What a solutions file holds for a level after its number: the solution,
-// and what it is proven fewest in.
-std::string SolutionEntry(const Figures& f) {
-  std::string entry = f.solution;
-  if (f.proof != Proof::None) entry += "\t" + std::string(ProofName(f.proof));
-  return entry;
-}
-
+// The solutions file of a set of figures, one entry per level.
 std::string SolutionsText(const std::vector<Figures>& figures) {
-  std::ostringstream solutions;
-  solutions << "; level, solution, and what the solution is proven to be fewest in: moves,\n"
-               "; or pushes only (its moves may not be the fewest)\n";
-  for (std::size_t i = 0; i < figures.size(); ++i) {
-    solutions << i + 1 << "\t" << SolutionEntry(figures[i]) << "\n";
-  }
-  return solutions.str();
+  std::vector<std::string> entries;
+  entries.reserve(figures.size());
+  for (const Figures& f : figures) entries.push_back(SolutionEntry(f.solution, f.proof));
+  return SolutionsFileText(entries);
 }
 
 // Difficulty as the solver sees it: its effort to prove the fewest pushes,
@@ -206,8 +205,6 @@ double Difficulty(const SolveResult& s) {
 constexpr double kEasiest = 5.5;
 constexpr double kHardest = 22.0;
 constexpr double kBoxWeight = 1.5;
-// Two levels whose floors overlap this much look like one.
-constexpr double kMostOverlap = 0.75;
 
 struct Made {
   Grid grid;
@@ -242,16 +239,15 @@ std::optional<Made> PickForSlot(std::uint64_t seed, int slot, const std::set<std
       const SolveResult& s = level.pushOptimal;
       // Too plain to be worth a level: a few straight pushes.
       if (s.pushes < 2 * request.boxes + 1 || s.moves < 4 * request.boxes + 6) continue;
-      if (slot > 10 && level.greedySolves) continue;
       if (shapes.count(ShapeKey(level.grid))) continue;
-      const bool likeAnother = std::any_of(taken.begin(), taken.end(), [&](const Grid& other) {
-        return FloorOverlap(level.grid, other) >= kMostOverlap;
-      });
-      if (likeAnother) continue;
+      if (!CandidateProblem(slot, cratory::kLevelCount, level.grid, level.greedySolves, taken)
+               .empty()) {
+        continue;
+      }
       const double difficulty = Difficulty(s);
       const int detour = s.pushes - s.lowerBound;
       double score = -3.0 * std::abs(difficulty - wanted) + 0.1 * level.quality;
-      if (slot > 20) score += detour > 0 ? 4.0 + std::min(detour, 6) : -6.0;
+      if (DetoursWanted(slot)) score += detour > 0 ? 4.0 + std::min(detour, 6) : -6.0;
       if (!pick || score > bestScore) {
         pick = Made{level.grid, slot, difficulty, request.boxes};
         bestScore = score;
@@ -269,17 +265,25 @@ struct LevelOne {
   std::string text;
 };
 bool ReadLevelOne(const std::string& levelsPath, LevelOne* one, std::string* error) {
-  const std::optional<std::string> text = ReadInputFile(levelsPath, error);
-  if (!text) return false;
-  const auto existing = cratory::ParseLevelFile(*text, error);
+  std::string text;
+  const auto existing = ReadLevelsFile(levelsPath, error, &text);
   if (!existing) return false;
   if (existing->empty() || existing->front().name != "BOX1") {
-    *error = "level BOX1 must come first";
+    *error = levelsPath + ": level BOX1 must come first";
     return false;
   }
   one->grid = existing->front().grid;
-  one->text = text->substr(0, text->find("BOX1")) + "BOX1\n" + cratory::FormatGrid(one->grid);
+  one->text = text.substr(0, text.find("BOX1")) + "BOX1\n" + cratory::FormatGrid(one->grid);
   return true;
+}
+
+// Writes both files of a set; 0, or the failure said.
+int WriteBoth(const std::string& levelsPath, const std::string& levelsText,
+              const std::string& solutionsPath, const std::string& solutionsText) {
+  std::string error;
+  if (!WriteTextFile(levelsPath, levelsText, &error)) return Fail(error);
+  if (!WriteTextFile(solutionsPath, solutionsText, &error)) return Fail(error);
+  return 0;
 }
 
 // Solves every level for the record and writes both files.
@@ -303,11 +307,10 @@ int WriteSet(std::uint64_t seed, const LevelOne& one, const std::vector<Made>& m
     figures.push_back(f);
     levels << "\nBOX" << n << "\n" << cratory::FormatGrid(made[i].grid);
   }
-  std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
-  outLevels << levels.str();
-  std::ofstream outSolutions(solutionsPath, std::ios::binary | std::ios::trunc);
-  outSolutions << SolutionsText(figures);
-  if (!outLevels || !outSolutions) return Fail("cannot write the results");
+  if (const int failed =
+          WriteBoth(levelsPath, levels.str(), solutionsPath, SolutionsText(figures))) {
+    return failed;
+  }
   PrintFiguresHeader();
   for (std::size_t i = 0; i < figures.size(); ++i) PrintFiguresRow(i + 1, figures[i]);
   return 0;
@@ -317,7 +320,7 @@ int Generate(std::uint64_t seed, int count, std::size_t mib, const std::string& 
              const std::string& solutionsPath) {
   LevelOne one;
   std::string error;
-  if (!ReadLevelOne(levelsPath, &one, &error)) return Fail(levelsPath + ": " + error);
+  if (!ReadLevelOne(levelsPath, &one, &error)) return Fail(error);
   std::set<std::string> shapes{ShapeKey(one.grid)};
   std::vector<Grid> taken{one.grid};
   std::vector<Made> made;
@@ -347,32 +350,21 @@ int Generate(std::uint64_t seed, int count, std::size_t mib, const std::string& 
   return WriteSet(seed, one, made, mib, levelsPath, solutionsPath);
 }
 
-// A set as its two files hold it: both texts, and the levels read from the
-// first. Empty once the reason it could not be read has been said.
-struct SetFiles {
-  std::string levelsText;
-  std::string solutionsText;
-  std::vector<cratory::NamedGrid> levels;
-};
+// Both files of a set; empty once the reason it could not be read has been
+// said.
 std::optional<SetFiles> ReadSet(const std::string& levelsPath, const std::string& solutionsPath) {
   std::string error;
-  std::optional<std::string> levelsText = ReadInputFile(levelsPath, &error);
-  if (!levelsText) return Fail(levelsPath + ": " + error), std::nullopt;
-  auto levels = cratory::ParseLevelFile(*levelsText, &error);
-  if (!levels) return Fail(levelsPath + ": " + error), std::nullopt;
-  std::optional<std::string> solutionsText = ReadInputFile(solutionsPath, &error);
-  if (!solutionsText) return Fail(solutionsPath + ": " + error), std::nullopt;
-  return SetFiles{std::move(*levelsText), std::move(*solutionsText), std::move(*levels)};
+  std::optional<SetFiles> set = ReadSetFiles(levelsPath, solutionsPath, &error);
+  if (!set) Fail(error);
+  return set;
 }
 
 // Solves every level of the file again and prints its figures; with a
 // solutions path, writes the new solutions there too.
 int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
   std::string error;
-  const std::optional<std::string> text = ReadInputFile(levelsPath, &error);
-  if (!text) return Fail(levelsPath + ": " + error);
-  const auto levels = cratory::ParseLevelFile(*text, &error);
-  if (!levels) return Fail(levelsPath + ": " + error);
+  const auto levels = ReadLevelsFile(levelsPath, &error);
+  if (!levels) return Fail(error);
   std::vector<Figures> figures;
   PrintFiguresHeader();
   for (const auto& level : *levels) {
@@ -382,10 +374,8 @@ int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
     figures.push_back(f);
     PrintFiguresRow(figures.size(), f);
   }
-  if (!solutionsPath.empty()) {
-    std::ofstream out(solutionsPath, std::ios::binary | std::ios::trunc);
-    out << SolutionsText(figures);
-    if (!out) return Fail(solutionsPath + ": cannot write");
+  if (!solutionsPath.empty() && !WriteTextFile(solutionsPath, SolutionsText(figures), &error)) {
+    return Fail(error);
   }
   return 0;
 }
@@ -395,10 +385,9 @@ int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
 int Report(const std::string& levelsPath, const std::string& solutionsPath) {
   const std::optional<SetFiles> set = ReadSet(levelsPath, solutionsPath);
   if (!set) return kFailed;
-  const auto& [levelsText, solutionsText, levels] = *set;
+  const auto& levels = set->levels;
+  const auto* solutions = &set->solutions;
   std::string error;
-  const auto solutions = ParseSolutions(solutionsText, &error);
-  if (!solutions) return Fail(solutionsPath + ": " + error);
   std::vector<LevelMeasures> rows;
   std::printf(
       "level\tboxes\tpushes\tbound\tgreedy\tproof\tclass\torders\tplayers\tidle_home\t"
@@ -448,10 +437,8 @@ int MeasureOne(const std::string& levelPath, const std::string& levelsPath) {
   if (!grid) return Fail(levelPath + ": " + error);
   std::vector<cratory::NamedGrid> set;
   if (!levelsPath.empty()) {
-    const std::optional<std::string> setText = ReadInputFile(levelsPath, &error);
-    if (!setText) return Fail(levelsPath + ": " + error);
-    auto levels = cratory::ParseLevelFile(*setText, &error);
-    if (!levels) return Fail(levelsPath + ": " + error);
+    auto levels = ReadLevelsFile(levelsPath, &error);
+    if (!levels) return Fail(error);
     set = std::move(*levels);
   }
   Puzzle puzzle;
@@ -499,61 +486,6 @@ int MeasureOne(const std::string& levelPath, const std::string& levelsPath) {
   return 0;
 }
 
-// The text of a file with one line put in place of another: the level's
-// block in the levels file (its name line and the 14 rows after it), or its
-// line in the solutions file.
-std::optional<std::string> ReplaceLevelBlock(const std::string& text, int n, const Grid& grid) {
-  const std::string name = "BOX" + std::to_string(n) + "\n";
-  std::size_t at = text.rfind("\n" + name);
-  if (at == std::string::npos) return std::nullopt;
-  at += 1 + name.size();
-  std::size_t end = at;
-  for (int row = 0; row < cratory::kRows; ++row) {
-    end = text.find('\n', end);
-    if (end == std::string::npos) return std::nullopt;
-    ++end;
-  }
-  return text.substr(0, at) + cratory::FormatGrid(grid) + text.substr(end);
-}
-
-// Level n's entry in a solutions text: its line after the number.
-std::optional<std::string> SolutionEntryOf(const std::string& text, int n) {
-  const std::string key = std::to_string(n) + "\t";
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> ReplaceSolutionLine(const std::string& text, int n,
-                                               const std::string& entry) {
-  const std::string key = std::to_string(n) + "\t";
-  std::istringstream in(text);
-  std::ostringstream out;
-  bool replaced = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(key, 0) == 0) {
-      line = key + entry;
-      replaced = true;
-    }
-    out << line << "\n";
-  }
-  if (!replaced) return std::nullopt;
-  return out.str();
-}
-
-// Writes both files of a set; 0, or the failure said.
-int WriteBoth(const std::string& levelsPath, const std::string& levelsText,
-              const std::string& solutionsPath, const std::string& solutionsText) {
-  std::ofstream outLevels(levelsPath, std::ios::binary | std::ios::trunc);
-  outLevels << levelsText;
-  std::ofstream outSolutions(solutionsPath, std::ios::binary | std::ios::trunc);
-  outSolutions << solutionsText;
-  if (!outLevels || !outSolutions) return Fail("cannot write the results");
-  return 0;
-}
-
 struct SlotRequest {
   int slot = 0;
   std::uint64_t seed = 2;
@@ -581,7 +513,7 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
                    const std::string& solutionsPath) {
   const std::optional<SetFiles> set = ReadSet(levelsPath, solutionsPath);
   if (!set) return kFailed;
-  const auto& [levelsText, solutionsText, levels] = *set;
+  const auto& [levelsText, solutionsText, levels, stored] = *set;
   std::string error;
   const int slot = request.slot;
   if (slot < kFirstGenerated || slot > static_cast<int>(levels.size())) {
@@ -606,9 +538,7 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   // box, never a level merely as good. Given a range, a room inside it is
   // the way asked: it serves to change a level's boxes while its ten keeps
   // its pushes per box, where the old level's pushes say nothing.
-  const auto stored = ParseSolutions(solutionsText, &error);
-  if (!stored) return Fail(solutionsPath + ": " + error);
-  const bool oldProven = stored->count(slot) && stored->at(slot).proof == Proof::Moves;
+  const bool oldProven = stored.count(slot) && stored.at(slot).proof == Proof::Moves;
   std::set<std::string> shapes;
   std::vector<Grid> others;
   for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
@@ -622,8 +552,9 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   std::cerr << "slot " << slot << ": " << boxes << " boxes, aiming at " << aim
             << " pushes per box\n";
   struct {
-    int rooms = 0, plain = 0, greedy = 0, noDetour = 0, tooMany = 0, tooFew = 0, notBetter = 0,
-        alike = 0, unproven = 0;
+    int rooms = 0, plain = 0, noDetour = 0, tooMany = 0, tooFew = 0, notBetter = 0, alike = 0,
+        unproven = 0;
+    std::map<std::string, int> rules;  // by the rule broken
   } rejected;
   struct Scored {
     double perBox;
@@ -637,9 +568,7 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
       if (!cratory::CheckLevel(level.grid).empty() || s.pushes < 2 * boxes + 1 ||
           s.moves < 4 * boxes + 6) {
         ++rejected.plain;
-      } else if (slot > 10 && level.greedySolves) {
-        ++rejected.greedy;
-      } else if (slot > 20 && s.pushes <= s.lowerBound) {
+      } else if (DetoursWanted(slot) && s.pushes <= s.lowerBound) {
         ++rejected.noDetour;
       } else if (most && s.pushes > *most * boxes) {
         ++rejected.tooMany;
@@ -648,11 +577,12 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
       } else if (oldProven && !least &&
                  (most ? s.pushes * oldBoxes >= oldPushes * boxes : s.pushes <= oldPushes)) {
         ++rejected.notBetter;
-      } else if (shapes.count(ShapeKey(level.grid)) ||
-                 std::any_of(others.begin(), others.end(), [&](const Grid& g) {
-                   return FloorOverlap(level.grid, g) >= kMostOverlap;
-                 })) {
+      } else if (shapes.count(ShapeKey(level.grid))) {
         ++rejected.alike;
+      } else if (const std::string why = CandidateProblem(slot, static_cast<int>(levels.size()),
+                                                          level.grid, level.greedySolves, others);
+                 !why.empty()) {
+        ++rejected.rules[why];
       } else {
         fit.push_back({static_cast<double>(s.pushes) / boxes, std::move(level)});
       }
@@ -677,7 +607,8 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
       continue;
     }
     const auto newLevels = ReplaceLevelBlock(levelsText, slot, candidate.level.grid);
-    const auto newSolutions = ReplaceSolutionLine(solutionsText, slot, SolutionEntry(f));
+    const auto newSolutions =
+        ReplaceSolutionLine(solutionsText, slot, SolutionEntry(f.solution, f.proof));
     if (!newLevels) return Fail(levelsPath + ": no block for level " + std::to_string(slot));
     if (!newSolutions) return Fail(solutionsPath + ": no line for level " + std::to_string(slot));
     if (const int failed = WriteBoth(levelsPath, *newLevels, solutionsPath, *newSolutions)) {
@@ -687,17 +618,41 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
     PrintFiguresRow(static_cast<std::size_t>(slot), f);
     return 0;
   }
-  std::cerr << "of " << rejected.rooms << " solved rooms: " << rejected.plain << " too plain, "
-            << rejected.greedy << " solved by the greedy player, " << rejected.noDetour
-            << " without a detour, " << rejected.tooMany << " over the most pushes per box, "
-            << rejected.tooFew << " under the least pushes per box, " << rejected.notBetter
-            << " with no " << (most ? "fewer pushes per box" : "more pushes")
+  std::cerr << "of " << rejected.rooms << " solved rooms: " << rejected.plain << " too plain, ";
+  for (const auto& [why, count] : rejected.rules) std::cerr << count << " " << why << ", ";
+  std::cerr << rejected.noDetour << " without a detour, " << rejected.tooMany
+            << " over the most pushes per box, " << rejected.tooFew
+            << " under the least pushes per box, " << rejected.notBetter << " with no "
+            << (most ? "fewer pushes per box" : "more pushes")
             << " than the proven level they would replace, " << rejected.alike
-            << " like another level, " << rejected.unproven << " without a proof\n";
+            << " the same as another level, " << rejected.unproven << " without a proof\n";
   const char* better = most ? " with fewer pushes per box than the one there"
                             : " with more pushes than the one there";
   return Fail("no level found for slot " + std::to_string(slot) +
               (oldProven && !least ? better : "") + " whose fewest moves could be proven");
+}
+
+// A swap changes no level, only where a player meets it, so only the rules
+// that look at the order can break: the first Hard rule the set meets as it
+// is and would miss with levels a and b exchanged, as the report says it;
+// empty when none.
+std::string SwapBreaks(const std::vector<cratory::NamedGrid>& levels,
+                       const std::map<int, StoredSolution>& stored, int a, int b) {
+  std::vector<LevelMeasures> measures;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto solution = stored.find(static_cast<int>(i) + 1);
+    std::string error;
+    measures.push_back(MeasureLevel(
+        levels[i].grid, solution == stored.end() ? nullptr : &solution->second, &error));
+  }
+  const std::vector<Verdict> before = JudgeSet(measures);
+  std::swap(measures[a - 1], measures[b - 1]);
+  const std::vector<Verdict> after = JudgeSet(measures);
+  for (std::size_t k = 0; k < before.size(); ++k) {
+    if (before[k].ok && !after[k].ok && after[k].rule.enforce == Enforce::Hard)
+      return after[k].text;
+  }
+  return "";
 }
 
 // Exchanges two levels: their blocks in the levels file and the solutions
@@ -706,7 +661,7 @@ int SwapLevels(const std::string& first, const std::string& second, const std::s
                const std::string& solutionsPath) {
   const std::optional<SetFiles> set = ReadSet(levelsPath, solutionsPath);
   if (!set) return kFailed;
-  const auto& [levelsText, solutionsText, levels] = *set;
+  const auto& [levelsText, solutionsText, levels, stored] = *set;
   const int count = static_cast<int>(levels.size());
   int n[2] = {0, 0};
   const std::string* given[2] = {&first, &second};
@@ -731,6 +686,9 @@ int SwapLevels(const std::string& first, const std::string& second, const std::s
   if (!newLevels) return Fail(levelsPath + ": a level block is cut short");
   std::optional<std::string> newSolutions = ReplaceSolutionLine(solutionsText, n[0], *entry[1]);
   if (newSolutions) newSolutions = ReplaceSolutionLine(*newSolutions, n[1], *entry[0]);
+  if (const std::string broken = SwapBreaks(levels, stored, n[0], n[1]); !broken.empty()) {
+    return Fail("levels " + first + " and " + second + " swapped would break: " + broken);
+  }
   if (const int failed = WriteBoth(levelsPath, *newLevels, solutionsPath, *newSolutions)) {
     return failed;
   }

@@ -22,6 +22,7 @@
 #include "engine/texts.h"
 #include "tools/levelgen/input_file.h"
 #include "tools/levelgen/level_check.h"
+#include "tools/levelgen/set_files.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
 #include "tools/levelgen/verify.h"
@@ -110,10 +111,8 @@ constexpr std::size_t kQuickProof = 20'000;
 int Check(const std::string& solutionsPath) {
   const auto start = std::chrono::steady_clock::now();
   std::string error;
-  const std::optional<std::string> text = cratory::levelgen::ReadInputFile(solutionsPath, &error);
-  if (!text) return Fail(solutionsPath + ": " + error);
-  const auto solutions = cratory::levelgen::ParseSolutions(*text, &error);
-  if (!solutions) return Fail(solutionsPath + ": " + error);
+  const auto solutions = cratory::levelgen::ReadSolutionsFile(solutionsPath, &error);
+  if (!solutions) return Fail(error);
   int failures = 0;
   int marked = 0;
   int confirmed = 0;

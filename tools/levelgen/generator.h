@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/level_notation.h"
+#include "tools/levelgen/floor_similarity.h"
 #include "tools/levelgen/solver.h"
 
 namespace cratory::levelgen {
@@ -60,11 +61,6 @@ class Random {
 // Builds request.candidates rooms, plays boxes backwards off their targets
 // in each and returns those the solver confirms, each with its score.
 std::vector<GeneratedLevel> GenerateCandidates(const LevelRequest& request, Random& random);
-
-// How much the open floor of two levels overlaps: the squares they share
-// over the squares either has, at best over the eight turns and mirrors and
-// shifts of up to two squares. 1 for the same floor.
-double FloorOverlap(const Grid& a, const Grid& b);
 
 // The same level up to rotation and mirroring gives the same key; the
 // keeper's exact cell is left out, only walls, boxes and targets count.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/levelgen/generator.h"
 #include "tools/levelgen/greedy.h"
 #include "tools/levelgen/rule_players.h"
 #include "tools/levelgen/solver.h"
@@ -357,18 +356,6 @@ double SimilarityLimit(const std::vector<SetRule>& rules) {
     }
   }
   return limit;
-}
-
-std::vector<std::pair<int, int>> SimilarPairs(const std::vector<Grid>& grids, double share) {
-  std::vector<std::pair<int, int>> pairs;
-  for (std::size_t i = 0; i < grids.size(); ++i) {
-    for (std::size_t j = i + 1; j < grids.size(); ++j) {
-      if (FloorOverlap(grids[i], grids[j]) >= share) {
-        pairs.emplace_back(static_cast<int>(i) + 1, static_cast<int>(j) + 1);
-      }
-    }
-  }
-  return pairs;
 }
 
 }  // namespace cratory::levelgen

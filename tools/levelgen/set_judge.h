@@ -8,6 +8,7 @@
 
 #include "engine/level_notation.h"
 #include "tools/levelgen/box_orders.h"
+#include "tools/levelgen/floor_similarity.h"
 #include "tools/levelgen/solution_cover.h"
 #include "tools/levelgen/verify.h"
 
@@ -94,8 +95,5 @@ std::string CandidateProblem(int slot, int count, const Grid& grid, bool greedyS
 
 // The smallest floor share the rules in force call alike (1 when none do).
 double SimilarityLimit(const std::vector<SetRule>& rules = SetRules());
-
-// Pairs of levels (1-based) whose floors overlap `share` or more.
-std::vector<std::pair<int, int>> SimilarPairs(const std::vector<Grid>& grids, double share);
 
 }  // namespace cratory::levelgen
