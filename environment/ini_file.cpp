@@ -270,13 +270,37 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;
 }
 
-// How long a write waits, at most, for a lock another copy holds: the tries
-// come after pauses of 1, 2, 4, ... ms, up to 128 ms apart, until this much
-// has been waited. A copy holds the lock for the few milliseconds its write
-// takes; one that is stopped while holding it (Ctrl-Z in a terminal, a
-// debugger) would hold it for ever, and the game must not wait for ever.
+// How long a write waits, at most, for a lock other copies hold without
+// writing anything: the tries come after pauses of 1, 2, 4, ... ms, up to
+// 128 ms apart, until this much has been waited. A copy holds the lock for
+// the few milliseconds its write takes; one that is stopped while holding it
+// (Ctrl-Z in a terminal, a debugger) would hold it for ever, and the game must
+// not wait for ever. While the settings file changes, copies are taking their
+// turns, and the wait starts again: a write is refused only when a whole wait
+// saw no copy write.
 constexpr std::chrono::milliseconds kLockWait{1000};
 constexpr std::chrono::milliseconds kLongestPause{128};
+
+// What changes with every write of the settings file: a write replaces it by
+// a new file, or (a file of another owner's) rewrites it, which changes its
+// time of change.
+struct FileMark {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
+  off_t size = 0;
+  bool operator==(const FileMark&) const = default;
+};
+
+FileMark MarkOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return {
+      true,          status.st_dev, status.st_ino, status.st_ctim.tv_sec, status.st_ctim.tv_nsec,
+      status.st_size};
+}
 
 bool IsBusy(int error) {
   return error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
@@ -314,13 +338,22 @@ class WriteLock {
  public:
   enum class Outcome { Held, Busy, Unusable, Failed };
 
-  WriteLock(std::string lockPath, const std::string& folder, const LockPause& pause)
+  // lockPath guards the settings file at settingsPath in folder.
+  WriteLock(std::string lockPath, const std::string& folder, const std::string& settingsPath,
+            const LockPause& pause)
       : path_(std::move(lockPath)) {
     std::chrono::milliseconds waited{0};
     std::chrono::milliseconds next{1};
+    FileMark seen = MarkOf(settingsPath);
     for (;;) {
       outcome_ = TryOnce(folder);
-      if (outcome_ != Outcome::Busy || waited >= kLockWait) return;
+      if (outcome_ != Outcome::Busy) return;
+      if (const FileMark now = MarkOf(settingsPath); now != seen) {
+        seen = now;
+        waited = std::chrono::milliseconds{0};
+        next = std::chrono::milliseconds{1};
+      }
+      if (waited >= kLockWait) return;
       pause(next);
       waited += next;
       next = std::min(next * 2, kLongestPause);
@@ -625,7 +658,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   const std::string name = NameOf(*real);
 
   const std::string lockPath = InFolder(folder, "." + name + ".lock");
-  const WriteLock lock(lockPath, folder, pause_);
+  const WriteLock lock(lockPath, folder, *real, pause_);
   switch (lock.Result()) {
     case WriteLock::Outcome::Held:
       break;

@@ -37,8 +37,10 @@ void SleepFor(std::chrono::milliseconds pause);
 // through symbolic links to the real file, and replaces that file atomically
 // (a crash can't leave it half written) with the same owner and mode. Copies
 // of the game that write the same file at once take turns, so no update is
-// lost; a write waits for its turn a second at most, then fails, saying that
-// another copy holds the file (and which, when the system tells). A write
+// lost. A write waits for its turn while other copies write; when the file
+// has not changed for a second while it waited (a copy holds the lock and
+// does not write, stopped say) it fails, saying that another copy holds the
+// file (and which, when the system tells). A write
 // that fails throws IniFileError("Unable to write to <path>"), with the path
 // as given and, where it helps, why: a file that exists but can't be read or
 // written is never replaced.

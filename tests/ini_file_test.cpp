@@ -114,14 +114,20 @@ std::string AsPlayer(const std::function<std::string()>& work, uid_t player = kP
 }
 
 // What a write reports: "written", or the error's text.
-std::string TryWrite(const fs::path& path, const std::string& section, const std::string& key,
-                     const std::string& value) {
+std::string TryWriteWith(IniFile& ini, const std::string& section, const std::string& key,
+                         const std::string& value) {
   try {
-    IniFile(path.string()).WriteString(section, key, value);
+    ini.WriteString(section, key, value);
     return "written";
   } catch (const IniFileError& e) {
     return e.what();
   }
+}
+
+std::string TryWrite(const fs::path& path, const std::string& section, const std::string& key,
+                     const std::string& value) {
+  IniFile ini(path.string());
+  return TryWriteWith(ini, section, key, value);
 }
 
 TEST(ParseInteger, ValueForms) {
@@ -944,15 +950,9 @@ TEST(IniFile, ACopyStoppedWhileHoldingTheLockIsNotWaitedForEver) {
 
   int pauses = 0;
   IniFile ini(path.string(), [&](std::chrono::milliseconds) { ++pauses; });
-  std::string report;
-  try {
-    ini.WriteInteger("box", "box2", 2);
-    report = "written";
-  } catch (const IniFileError& e) {
-    report = e.what();
-  }
-  EXPECT_EQ(report, "Unable to write to " + path.string() + ": another copy of the game (process " +
-                        std::to_string(pid) + ") holds it");
+  EXPECT_EQ(TryWriteWith(ini, "box", "box2", "2"), "Unable to write to " + path.string() +
+                                                       ": another copy of the game (process " +
+                                                       std::to_string(pid) + ") holds it");
   EXPECT_GT(pauses, 0);  // it did wait for its turn first
   EXPECT_EQ(ReadFile(path), "[box]\nbox1=1\n");
 
@@ -961,6 +961,49 @@ TEST(IniFile, ACopyStoppedWhileHoldingTheLockIsNotWaitedForEver) {
   ini.WriteInteger("box", "box2", 2);
   EXPECT_EQ(ReadFile(path), "[box]\nbox1=1\nbox2=2\n");
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"Cratory.ini"});
+}
+
+// Copies taking their turns at the file keep a write waiting for as long as
+// they write, however long that is; only a wait in which no copy wrote ends
+// it. Here the lock's holder lets go after forty pauses of the waiting
+// write, long past one wait, and the file changes at each pause.
+TEST(IniFile, AWriteWaitsAsLongAsOtherCopiesWrite) {
+  TempDir dir;
+  const fs::path path = dir / "Cratory.ini";
+  WriteFile(path, "[box]\nbox1=1\n");
+  int letGo[2];
+  int held[2];
+  ASSERT_EQ(::pipe(letGo), 0);
+  ASSERT_EQ(::pipe(held), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int lock = TakeTheLock(path);
+    char c = lock >= 0 ? 'l' : 'x';
+    if (::write(held[1], &c, 1) != 1 || ::read(letGo[0], &c, 1) != 1) ::_exit(2);
+    LetGo(path, lock);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(held[0], &c, 1), 1);
+  ASSERT_EQ(c, 'l');
+  int pauses = 0;
+  IniFile ini(path.string(), [&](std::chrono::milliseconds) {
+    ++pauses;
+    if (pauses < 40) {
+      WriteFile(path, "[box]\nbox1=" + std::to_string(pauses) + "\n");  // another copy's turn
+    } else if (pauses == 40) {
+      ASSERT_EQ(::write(letGo[1], &c, 1), 1);
+      ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+    }
+  });
+  EXPECT_EQ(TryWriteWith(ini, "box", "box2", "2"), "written");
+  EXPECT_EQ(pauses, 40);
+  EXPECT_EQ(ReadFile(path), "[box]\nbox1=39\nbox2=2\n");
+  for (const int fd : {letGo[0], letGo[1], held[0], held[1]}) ::close(fd);
+  if (pauses < 40) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
 }
 
 TEST(IniFile, CopiesWritingAtOnceLoseNoUpdate) {

@@ -212,9 +212,11 @@ void TFormMain::FormCreate() {
   // around it is the window manager's.
   // A file that can't be read is reported and read again once the player
   // has seen the report; if it still can't be, the game starts from the
-  // defaults and, not knowing the player's values, leaves them alone.
-  const std::optional<Settings::StartValues> saved = settings_->ReadStartValues(
-      [this](const std::string& error) { ShowErrorReport(this, error); });
+  // defaults and, not knowing the player's values, leaves them alone. The
+  // window is not shown yet, so the report stands on its own, in the middle
+  // of the screen rather than over where the window is yet to go.
+  const std::optional<Settings::StartValues> saved =
+      settings_->ReadStartValues([](const std::string& error) { ShowErrorReport(nullptr, error); });
   knowsSavedValues_ = saved.has_value();
   const Settings::StartValues start = saved.value_or(Settings::StartValues{});
   soundAction_->setChecked(start.soundOn);
