@@ -2,8 +2,8 @@
 // start and close, the board, the keys, the buttons, the result box and the
 // settings file.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QAccessible>
 #include <QDir>
