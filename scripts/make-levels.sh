@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Remakes levels 2 to 100 and every solution from the recorded seed, keeping
 # level 1 as it stands, replaces every level whose fewest moves could not be
-# proven by one whose can, replays the replacements and swaps recorded in
-# resources/levels/replacements.txt, checks the whole set, prints the figures the set
-# is held to and draws the contact sheet. Fails when the set misses a figure.
+# proven by one whose can, replays the replacements, swaps and hand-made
+# levels recorded in resources/levels/replacements.txt, checks the whole set,
+# prints the figures the set is held to and draws the contact sheet. Fails
+# when the set misses a figure.
 # Usage: scripts/make-levels.sh [seed]      (long: every solution is proven)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,12 +23,24 @@ for n in $(awk -F'\t' '/^[0-9]/ && $3 != "moves" { print $1 }' resources/levels/
   nice -n 15 "$build/tools/cratory-generate" slot "$n" --seed "$((seed + 1))" \
     resources/levels/levels.txt resources/levels/solutions.txt | tail -n 1 | tee -a "$out/figures.tsv"
 done
-# Then every replacement and swap made since, in the order made.
+# Then every replacement and swap made since, in the order made, and the
+# levels drawn by hand, which are their own source (handmade.txt).
 while read -r -a args; do
-  [[ "${args[0]}" == slot || "${args[0]}" == swap ]] ||
-    { echo "replacements.txt: not a slot or swap command: ${args[*]}" >&2; exit 1; }
-  nice -n 15 "$build/tools/cratory-generate" "${args[@]}" \
-    resources/levels/levels.txt resources/levels/solutions.txt | tail -n 1 | tee -a "$out/figures.tsv"
+  case "${args[0]}" in
+    slot | swap)
+      nice -n 15 "$build/tools/cratory-generate" "${args[@]}" \
+        resources/levels/levels.txt resources/levels/solutions.txt | tail -n 1 |
+        tee -a "$out/figures.tsv"
+      ;;
+    place)
+      python3 tools/place_level.py "${args[1]}" resources/levels/handmade.txt \
+        resources/levels/levels.txt resources/levels/solutions.txt | tee -a "$out/figures.tsv"
+      ;;
+    *)
+      echo "replacements.txt: not a slot, swap or place command: ${args[*]}" >&2
+      exit 1
+      ;;
+  esac
 done < <(grep -v -e '^#' -e '^[[:space:]]*$' resources/levels/replacements.txt || true)
 # The levels are compiled into the tool: rebuild it before checking them.
 nice -n 10 cmake --build "$build" -j1 --target cratory-levels

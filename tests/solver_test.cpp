@@ -432,16 +432,17 @@ TEST(TextLevel, ReadsTheUsualNotationAndRefusesBadInput) {
 
 TEST(Solutions, ParsesLinesAndRefusesBadOnes) {
   std::string error;
-  const auto ok =
-      ParseSolutions("; best known\n1\tDuLLrUUdrR\tmoves\r\n\n2\tR\n3\tuR\tpushes\n", &error);
+  const auto ok = ParseSolutions(
+      "; best known\n1\tDuLLrUUdrR\tmoves\r\n\n2\tR\n3\tuR\tpushes\n4\tdR\tbest\n", &error);
   ASSERT_TRUE(ok) << error;
-  EXPECT_EQ(ok->size(), 3u);
+  EXPECT_EQ(ok->size(), 4u);
   EXPECT_EQ(ok->at(1).keys, "DuLLrUUdrR");
   EXPECT_EQ(ok->at(1).proof, Proof::Moves);
   EXPECT_EQ(ok->at(2).keys, "R");
   EXPECT_EQ(ok->at(2).proof, Proof::None);
   EXPECT_EQ(ok->at(3).keys, "uR");
   EXPECT_EQ(ok->at(3).proof, Proof::Pushes);
+  EXPECT_EQ(ok->at(4).proof, Proof::None);
   struct Bad {
     const char* text;
     const char* says;

@@ -297,7 +297,10 @@ int WriteSet(std::uint64_t seed, const LevelOne& one, const std::vector<Made>& m
   levels << "\n; Levels 2 to 100 are made by cratory-generate --seed " << seed
          << " (scripts/make-levels.sh);\n; a level whose fewest moves could not be proven is "
             "then replaced by\n; cratory-generate slot N --seed "
-         << seed + 1 << ", and then come the replacements listed in replacements.txt.\n";
+         << seed + 1
+         << ", and then come the replacements listed in replacements.txt.\n"
+            "; Levels drawn by hand come from handmade.txt, each with a comment naming its\n"
+            "; idea (resources/levels/ideas.md).\n";
   for (std::size_t i = 0; i < made.size(); ++i) {
     const int n = static_cast<int>(i) + kFirstGenerated;
     Figures f;

@@ -116,6 +116,7 @@ int Check(const std::string& solutionsPath) {
   int failures = 0;
   int marked = 0;
   int confirmed = 0;
+  int bestKnown = 0;
   auto report = [&](int n, const std::string& what) {
     std::cerr << "cratory-levels: level " << n << ": " << what << "\n";
     ++failures;
@@ -150,7 +151,10 @@ int Check(const std::string& solutionsPath) {
       report(n, "its solution fails: " + why);
       continue;
     }
-    if (it->second.proof == cratory::levelgen::Proof::None) continue;
+    if (it->second.proof == cratory::levelgen::Proof::None) {
+      ++bestKnown;
+      continue;
+    }
     ++marked;
     // Only the lengths matter here, not the effort, so every search aid is
     // on: more proofs fit the quick budget.
@@ -170,7 +174,8 @@ int Check(const std::string& solutionsPath) {
   }
   std::cout << "all " << cratory::kLevelCount
             << " levels meet rules 1-5 and are solved by their solutions; " << confirmed << " of "
-            << marked << " proofs confirmed, the rest take longer to check (" << ms << " ms)\n";
+            << marked << " proofs confirmed, the rest take longer to check; " << bestKnown
+            << " solution(s) the best known, not proven fewest (" << ms << " ms)\n";
   return 0;
 }
 

@@ -57,17 +57,16 @@ std::optional<SetFiles> ReadSetFiles(const std::string& levelsPath,
 
 std::string SolutionEntry(std::string_view keys, Proof proof) {
   std::string entry(keys);
-  if (proof != Proof::None) {
-    entry += '\t';
-    entry += ProofName(proof);
-  }
+  entry += '\t';
+  entry += ProofName(proof);
   return entry;
 }
 
 std::string SolutionsFileText(const std::vector<std::string>& entries) {
   std::ostringstream text;
   text << "; level, solution, and what the solution is proven to be fewest in: moves,\n"
-          "; or pushes only (its moves may not be the fewest)\n";
+          "; or pushes only (its moves may not be the fewest), or best: the best\n"
+          "; known, proven fewest in neither\n";
   for (std::size_t i = 0; i < entries.size(); ++i) text << i + 1 << "\t" << entries[i] << "\n";
   return text.str();
 }

@@ -87,7 +87,7 @@ std::string_view ProofName(Proof proof) {
     case Proof::Pushes:
       return "pushes";
     case Proof::None:
-      break;
+      return "best";
   }
   return "";
 }
@@ -120,8 +120,8 @@ std::optional<std::map<int, StoredSolution>> ParseSolutions(std::string_view tex
         stored.proof = Proof::Moves;
       } else if (mark == ProofName(Proof::Pushes)) {
         stored.proof = Proof::Pushes;
-      } else {
-        return fail("unknown proof '" + std::string(mark) + "'; expected moves or pushes");
+      } else if (mark != ProofName(Proof::None)) {
+        return fail("unknown proof '" + std::string(mark) + "'; expected moves, pushes or best");
       }
     }
     stored.keys = std::string(keys);

@@ -23,12 +23,13 @@ std::string PlaySolution(Game& game, std::string_view solution);
 
 // What a stored solution is proven to be fewest in.
 enum class Proof {
-  None,    // only that it solves the level
+  None,    // only that it solves the level: the best known
   Pushes,  // the fewest pushes; some solution may need fewer moves
   Moves,   // the fewest moves
 };
 
-// The word a solutions file writes for a proof: "moves", "pushes" or "".
+// The word a solutions file writes for a proof: "moves", "pushes" or "best"
+// (the best solution known, proven fewest in neither).
 std::string_view ProofName(Proof proof);
 
 struct StoredSolution {
@@ -37,7 +38,8 @@ struct StoredSolution {
 };
 
 // Reads a solutions file: one line per level, its number, a tab and the
-// solution, then optionally a tab and the proof ("moves" or "pushes"). Blank
+// solution, then optionally a tab and the proof ("moves", "pushes" or "best";
+// none at all reads as "best"). Blank
 // lines and lines starting with ';' are skipped.
 std::optional<std::map<int, StoredSolution>> ParseSolutions(std::string_view text,
                                                             std::string* error);
