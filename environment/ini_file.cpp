@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "environment/int_parse.h"
@@ -167,14 +172,18 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// The whole of an open file; nullopt when reading it fails part way.
-std::optional<std::string> ReadAll(int fd) {
+// The whole of an open file; nullopt, and why in error, when reading it
+// fails part way.
+std::optional<std::string> ReadAll(int fd, int& error) {
   std::string content;
   char buffer[8192];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
+    if (n < 0) {
+      error = errno;
+      return std::nullopt;
+    }
     if (n == 0) return content;
     content.append(buffer, static_cast<std::size_t>(n));
   }
@@ -182,25 +191,44 @@ std::optional<std::string> ReadAll(int fd) {
 
 // What stands at a path: nothing, a regular file and its contents, or
 // something that can't be read as one (a folder, a file without read
-// permission, a failed read).
+// permission, a failed read), and why not.
 struct Existing {
   enum { Missing, File, Unreadable } kind = Missing;
   struct stat status {};
   std::string content;
+  std::string whyUnreadable;
 };
+
+std::string SystemMessage(int error) {
+  return std::generic_category().message(error);
+}
 
 Existing Examine(const std::string& path) {
   Existing result;
   // Non-blocking, so that a pipe put in the file's place can't hang the game.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.fd < 0) {
-    result.kind = errno == ENOENT ? Existing::Missing : Existing::Unreadable;
+    const int error = errno;
+    result.kind = error == ENOENT ? Existing::Missing : Existing::Unreadable;
+    result.whyUnreadable = SystemMessage(error);
     return result;
   }
   result.kind = Existing::Unreadable;
-  if (::fstat(file.fd, &result.status) != 0 || !S_ISREG(result.status.st_mode)) return result;
-  std::optional<std::string> content = ReadAll(file.fd);
-  if (!content) return result;
+  if (::fstat(file.fd, &result.status) != 0) {
+    result.whyUnreadable = SystemMessage(errno);
+    return result;
+  }
+  if (!S_ISREG(result.status.st_mode)) {
+    result.whyUnreadable =
+        S_ISDIR(result.status.st_mode) ? SystemMessage(EISDIR) : "Not a regular file";
+    return result;
+  }
+  int error = 0;
+  std::optional<std::string> content = ReadAll(file.fd, error);
+  if (!content) {
+    result.whyUnreadable = SystemMessage(error);
+    return result;
+  }
   result.content = std::move(*content);
   result.kind = Existing::File;
   return result;
@@ -242,48 +270,195 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;
 }
 
-// Copies of the game take turns at read-change-replace through an advisory
-// lock on a file beside the settings file. The holder removes the lock file
-// when done, so a waiter that then gets the lock on the removed file takes it
-// again on the current one.
+// How long a write waits, at most, for a lock other copies hold without
+// writing anything: the tries come after pauses of 1, 2, 4, ... ms, up to
+// 128 ms apart, until this much has been waited. A copy holds the lock for
+// the few milliseconds its write takes; one that is stopped while holding it
+// (Ctrl-Z in a terminal, a debugger) would hold it for ever, and the game must
+// not wait for ever. While the settings file changes, copies are taking their
+// turns, and the wait starts again: a write is refused only when a whole wait
+// saw no copy write.
+constexpr std::chrono::milliseconds kLockWait{1000};
+constexpr std::chrono::milliseconds kLongestPause{128};
+
+// What changes with every write of the settings file: a write replaces it by
+// a new file, or (a file of another owner's) rewrites it, which changes its
+// time of change.
+struct FileMark {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
+  off_t size = 0;
+  bool operator==(const FileMark&) const = default;
+};
+
+FileMark MarkOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return {
+      true,          status.st_dev, status.st_ino, status.st_ctim.tv_sec, status.st_ctim.tv_nsec,
+      status.st_size};
+}
+
+bool IsBusy(int error) {
+  return error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
+}
+
+// The file system has no locks at all: the write goes on as the only writer.
+bool NoLocksHere(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// The process that holds a lock on fd which conflicts with the one asked
+// for, when the system says; 0 when it doesn't.
+pid_t LockHolder(int fd, short type) {
+  struct flock probe {};
+  probe.l_type = type;
+  probe.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
+  return probe.l_pid > 0 ? probe.l_pid : 0;
+}
+
+// Copies of the game take turns at read-change-replace. Two locks keep them
+// apart, each taken without waiting:
+//
+// - A record lock on the lock file beside the settings file, the lock file
+//   open for writing when it can be, for reading when only that is allowed
+//   (a file left by another user). A record lock, and not one of another
+//   kind, because the system then tells who holds it. The holder of the
+//   write lock removes the lock file when done, so one that then gets the
+//   lock on the removed file takes it again on the current one.
+// - A lock on the folder itself. The lock file is only ours by its name:
+//   whatever stands there instead (a folder, a link, a pipe, a file no one
+//   but its owner may open) can't be used, and then the folder lock alone
+//   keeps the copies apart; so every copy takes it.
 class WriteLock {
  public:
-  explicit WriteLock(std::string path) : path_(std::move(path)) {
+  enum class Outcome { Held, Busy, Unusable, Failed };
+
+  // lockPath guards the settings file at settingsPath in folder.
+  WriteLock(std::string lockPath, const std::string& folder, const std::string& settingsPath,
+            const LockPause& pause)
+      : path_(std::move(lockPath)) {
+    std::chrono::milliseconds waited{0};
+    std::chrono::milliseconds next{1};
+    FileMark seen = MarkOf(settingsPath);
     for (;;) {
-      int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
-      if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-      if (fd < 0) return;
-      FileDescriptor file(fd);
-      int locked;
-      do {
-        locked = ::flock(file.fd, LOCK_EX);
-      } while (locked != 0 && errno == EINTR);
-      if (locked != 0) {
-        // A file system without locks: go on as the only writer.
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) fd_ = file.Release();
-        return;
+      outcome_ = TryOnce(folder);
+      if (outcome_ != Outcome::Busy) return;
+      if (const FileMark now = MarkOf(settingsPath); now != seen) {
+        seen = now;
+        waited = std::chrono::milliseconds{0};
+        next = std::chrono::milliseconds{1};
       }
-      struct stat held {};
-      struct stat current {};
-      if (::fstat(file.fd, &held) == 0 && ::lstat(path_.c_str(), &current) == 0 &&
-          held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
-        fd_ = file.Release();
-        return;
-      }
+      if (waited >= kLockWait) return;
+      pause(next);
+      waited += next;
+      next = std::min(next * 2, kLongestPause);
     }
   }
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
-  ~WriteLock() {
-    if (fd_ < 0) return;
-    ::unlink(path_.c_str());
-    ::close(fd_);
-  }
-  bool Held() const { return fd_ >= 0; }
+  ~WriteLock() { Release(); }
+
+  Outcome Result() const { return outcome_; }
+  // The process holding the lock when it was busy, when the system said.
+  pid_t Holder() const { return holder_; }
 
  private:
+  Outcome TryOnce(const std::string& folder) {
+    holder_ = 0;
+    bool lockFileUsable = false;
+    // The lock file may be removed by its holder between our open and lock;
+    // a few rounds see it settled.
+    for (int round = 0; round < 8; ++round) {
+      const int taken = LockTheLockFile();
+      if (taken < 0) return Outcome::Busy;
+      lockFileUsable = taken > 0;
+      if (!lockFileUsable || StillInPlace()) break;
+      Release();
+      lockFileUsable = false;
+    }
+    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (folder_ < 0) {
+      // A folder that can't be opened (one without read permission) leaves
+      // the lock file's lock alone; a missing folder fails the write later.
+      const int error = errno;
+      if (lockFileUsable) return Outcome::Held;
+      Release();
+      return error == EACCES ? Outcome::Unusable : Outcome::Failed;
+    }
+    if (::flock(folder_, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (IsBusy(error)) {
+        Release();
+        return Outcome::Busy;
+      }
+      ::close(std::exchange(folder_, -1));
+      if (NoLocksHere(error) || lockFileUsable) return Outcome::Held;
+      Release();
+      return Outcome::Unusable;
+    }
+    return Outcome::Held;
+  }
+
+  // 1 when the lock file is locked, 0 when it can't be used (or the system
+  // has no locks), -1 when another copy holds it.
+  int LockTheLockFile() {
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    bool writable = true;
+    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      writable = false;
+      fd = ::open(path_.c_str(), O_RDONLY | kFlags);
+    }
+    if (fd < 0) return 0;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      ::close(fd);
+      return 0;
+    }
+    const short type = writable ? F_WRLCK : F_RDLCK;
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+      const int error = errno;
+      if (IsBusy(error)) holder_ = LockHolder(fd, type);
+      ::close(fd);
+      return IsBusy(error) ? -1 : 0;
+    }
+    file_ = fd;
+    writeLocked_ = writable;
+    return 1;
+  }
+
+  bool StillInPlace() const {
+    struct stat held {};
+    struct stat current {};
+    return ::fstat(file_, &held) == 0 && ::lstat(path_.c_str(), &current) == 0 &&
+           held.st_dev == current.st_dev && held.st_ino == current.st_ino;
+  }
+
+  void Release() {
+    if (file_ >= 0) {
+      // Removed before it is unlocked, so that no copy takes the lock on a
+      // file that is going.
+      if (writeLocked_) ::unlink(path_.c_str());
+      ::close(std::exchange(file_, -1));
+    }
+    writeLocked_ = false;
+    if (folder_ >= 0) ::close(std::exchange(folder_, -1));
+  }
+
   std::string path_;
-  int fd_ = -1;
+  int file_ = -1;    // the lock file, locked
+  int folder_ = -1;  // the folder, locked
+  bool writeLocked_ = false;
+  pid_t holder_ = 0;
+  Outcome outcome_ = Outcome::Failed;
 };
 
 std::string TempPrefix(const std::string& name) {
@@ -367,6 +542,10 @@ bool Replace(const std::string& path, const Existing& old, std::string_view cont
 
 }  // namespace
 
+void SleepFor(std::chrono::milliseconds pause) {
+  std::this_thread::sleep_for(pause);
+}
+
 std::optional<std::string> FindIniValue(std::string_view content, std::string_view section,
                                         std::string_view key) {
   const std::vector<Line> lines = SplitLines(content);
@@ -434,9 +613,35 @@ std::optional<std::string> IniFile::ReadString(std::string_view section,
   }
 }
 
+std::optional<std::string> IniFile::ReadWhole() const {
+  Existing file;
+  try {
+    file = Examine(path_);
+  } catch (const std::bad_alloc&) {
+    file.kind = Existing::Unreadable;
+    file.whyUnreadable = SystemMessage(ENOMEM);
+  }
+  switch (file.kind) {
+    case Existing::Missing:
+      return std::nullopt;
+    case Existing::Unreadable:
+      throw IniFileError("Unable to read " + path_ + ": " + file.whyUnreadable);
+    case Existing::File:
+      break;
+  }
+  return std::move(file.content);
+}
+
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
                                   std::int32_t defaultValue) const {
   const std::optional<std::string> text = ReadString(section, key);
+  if (!text) return defaultValue;
+  return ParseInteger(*text).value_or(defaultValue);
+}
+
+std::int32_t IniInteger(std::string_view content, std::string_view section, std::string_view key,
+                        std::int32_t defaultValue) {
+  const std::optional<std::string> text = FindIniValue(content, section, key);
   if (!text) return defaultValue;
   return ParseInteger(*text).value_or(defaultValue);
 }
@@ -452,8 +657,23 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   const std::string folder = FolderOf(*real);
   const std::string name = NameOf(*real);
 
-  const WriteLock lock(InFolder(folder, "." + name + ".lock"));
-  if (!lock.Held()) throw failure;
+  const std::string lockPath = InFolder(folder, "." + name + ".lock");
+  const WriteLock lock(lockPath, folder, *real, pause_);
+  switch (lock.Result()) {
+    case WriteLock::Outcome::Held:
+      break;
+    case WriteLock::Outcome::Busy: {
+      const pid_t holder = lock.Holder();
+      throw IniFileError(failure.what() + std::string(": another copy of the game") +
+                         (holder > 0 ? " (process " + std::to_string(holder) + ")" : "") +
+                         " holds it");
+    }
+    case WriteLock::Outcome::Unusable:
+      throw IniFileError(failure.what() + std::string(": its lock file ") + lockPath +
+                         " can't be used");
+    case WriteLock::Outcome::Failed:
+      throw failure;
+  }
   RemoveLeftoverTemps(folder, name);
 
   // Only a file that was read whole may be replaced, and only one that the

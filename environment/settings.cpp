@@ -12,18 +12,30 @@ std::string BestCountKey(std::int32_t levelNo) {
 
 }  // namespace
 
-Settings::Settings(const std::string& appDir) : file_(AppPath(appDir, kSettingsFileName)) {}
+Settings::Settings(const std::string& appDir, LockPause pause)
+    : file_(AppPath(appDir, kSettingsFileName), std::move(pause)) {}
 
-std::int32_t Settings::ReadLastLevel() const {
-  return file_.ReadInteger("score", "lastscore", 0);
+std::optional<Settings::StartValues> Settings::ReadStartValues(
+    const std::function<void(const std::string& error)>& report) const {
+  std::optional<std::string> content;
+  try {
+    content = file_.ReadWhole();
+  } catch (const IniFileError& first) {
+    report(first.what());
+    try {
+      content = file_.ReadWhole();
+    } catch (const IniFileError&) {
+      return std::nullopt;
+    }
+  }
+  if (!content) return StartValues{};
+  const StartValues defaults;
+  return StartValues{IniInteger(*content, "score", "lastscore", defaults.lastLevel),
+                     IniInteger(*content, "sound", "sound", defaults.soundOn ? 1 : 0) != 0};
 }
 
 void Settings::WriteLastLevel(std::int32_t levelNo) {
   file_.WriteInteger("score", "lastscore", levelNo);
-}
-
-bool Settings::ReadSoundOn() const {
-  return file_.ReadBool("sound", "sound", true);
 }
 
 void Settings::WriteSoundOn(bool on) {

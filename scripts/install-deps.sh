@@ -11,7 +11,7 @@ purpose="${1:-play}"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libpulse-dev
+  libpulse-dev libxcb1-dev
   fonts-wqy-microhei qt6-translations-l10n
 )
 case "$purpose" in
@@ -19,8 +19,8 @@ case "$purpose" in
   test)
     packages+=(
       git clang clang-format clang-tidy libclang-rt-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
-      xvfb xauth openbox xdotool imagemagick x11-utils
+      libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev libxcb-xtest0-dev
+      xvfb xauth openbox fluxbox xdotool imagemagick x11-utils
       pulseaudio pulseaudio-utils sox
       dpkg-dev lintian desktop-file-utils appstream man-db
     )

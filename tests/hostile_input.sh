@@ -10,6 +10,9 @@ levels_tool="$1" generate="$2"
 work="$(mktemp -d)"
 writer=""
 cleanup() {
+  # A child of this script killed before it has become the program it
+  # starts would run this too.
+  ((BASHPID == $$)) || return 0
   [[ -n "$writer" ]] && kill "$writer" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -18,6 +21,9 @@ trap cleanup EXIT
 cp "$3" "$work/levels.txt"
 cp "$4" "$work/solutions.txt"
 lev="$work/levels.txt" sol="$work/solutions.txt"
+# One level of the set on its own, as a level file holds it.
+level="$work/level.txt"
+"$levels_tool" show 2 >"$level"
 
 mkfifo "$work/fifo"
 truncate -s 1G "$work/large.txt"
@@ -41,6 +47,8 @@ commands=(
   "generate swap 2 3 @ SOL"
   "generate swap 2 3 LEV @"
   "generate --seed 1 --count 2 @ OUT"
+  "generate measure @"
+  "generate measure LEVEL @"
 )
 # The words of a command, with the tools and files it names.
 words() {
@@ -51,6 +59,7 @@ words() {
       levels) argv+=("$levels_tool") ;;
       generate) argv+=("$generate") ;;
       LEV) argv+=("$lev") ;;
+      LEVEL) argv+=("$level") ;;
       SOL) argv+=("$sol") ;;
       OUT) argv+=("$work/out.txt") ;;
       @) argv+=("$2") ;;

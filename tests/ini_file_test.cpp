@@ -18,6 +18,7 @@
 #include "environment/app_dir.h"
 #include "environment/ini_file.h"
 #include "environment/int_parse.h"
+#include "environment/settings.h"
 
 namespace cratory {
 namespace {
@@ -113,14 +114,20 @@ std::string AsPlayer(const std::function<std::string()>& work, uid_t player = kP
 }
 
 // What a write reports: "written", or the error's text.
-std::string TryWrite(const fs::path& path, const std::string& section, const std::string& key,
-                     const std::string& value) {
+std::string TryWriteWith(IniFile& ini, const std::string& section, const std::string& key,
+                         const std::string& value) {
   try {
-    IniFile(path.string()).WriteString(section, key, value);
+    ini.WriteString(section, key, value);
     return "written";
   } catch (const IniFileError& e) {
     return e.what();
   }
+}
+
+std::string TryWrite(const fs::path& path, const std::string& section, const std::string& key,
+                     const std::string& value) {
+  IniFile ini(path.string());
+  return TryWriteWith(ini, section, key, value);
 }
 
 TEST(ParseInteger, ValueForms) {
@@ -281,6 +288,110 @@ TEST(IniFile, ReadsNeverFail) {
   fs::create_directory(dir / "Folder.ini");
   IniFile folder((dir / "Folder.ini").string());
   EXPECT_EQ(folder.ReadInteger("score", "lastscore", 5), 5);
+}
+
+// A settings file that is there but can't be read is not taken for a missing
+// one: the whole-file read says which file and why. The kernel's own failures
+// stand in for a disk's: /proc/self/mem at its start answers every read with
+// an I/O error, and a process out of descriptors can't open the file at all.
+TEST(IniFile, AFileThatCantBeReadSaysWhy) {
+  TempDir dir;
+  const fs::path path = dir / "Cratory.ini";
+  EXPECT_EQ(IniFile(path.string()).ReadWhole(), std::nullopt);  // missing: no error
+  WriteFile(path, "[score]\r\nlastscore=37\r\n");
+  EXPECT_EQ(IniFile(path.string()).ReadWhole(), "[score]\r\nlastscore=37\r\n");
+  fs::remove(path);
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string why;
+  };
+  fs::permissions(dir.Path(), fs::perms(0755));
+  const std::vector<Case> cases = {
+      {"a disk that fails", [&] { fs::create_symlink("/proc/self/mem", path); },
+       "Input/output error"},
+      {"a folder", [&] { fs::create_directory(path); }, "Is a directory"},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, "Not a regular file"},
+      {"a file the player may not read",
+       [&] {
+         WriteFile(path, "[score]\r\nlastscore=37\r\n");
+         GiveToPlayer(path);
+         fs::permissions(path, fs::perms(0200));
+       },
+       "Permission denied"},
+  };
+  const auto read = [&] {
+    try {
+      return IniFile(path.string()).ReadWhole().value_or("missing");
+    } catch (const IniFileError& e) {
+      return std::string(e.what());
+    }
+  };
+  for (const Case& c : cases) {
+    c.make();
+    EXPECT_EQ(c.why == "Permission denied" ? AsPlayer(read) : read(),
+              "Unable to read " + path.string() + ": " + c.why)
+        << c.what;
+    fs::remove(path);
+  }
+
+  WriteFile(path, "[score]\r\nlastscore=37\r\n");
+  EXPECT_EQ(AsPlayer([&] {
+              // Every descriptor from the lowest free one up is refused.
+              const int lowest = ::dup(0);
+              ::close(lowest);
+              const rlimit none{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+              if (lowest < 0 || ::setrlimit(RLIMIT_NOFILE, &none) != 0) return std::string("no");
+              return read();
+            }),
+            "Unable to read " + path.string() + ": Too many open files");
+}
+
+// The start reads both values at once. A file that can't be read is reported
+// and read once more after the report; when that fails too the game knows
+// neither value. A missing file is no error.
+TEST(Settings, StartValuesAndAFailedRead) {
+  TempDir dir;
+  const fs::path path = dir / "Cratory.ini";
+  const std::string saved = "[score]\r\nLastScore = 37\r\n[sound]\r\nsound=0\r\n";
+  const Settings settings(dir.Path().string());
+  std::vector<std::string> reports;
+  std::function<void()> whileReported;
+  const auto report = [&](const std::string& error) {
+    reports.push_back(error);
+    if (whileReported) whileReported();
+  };
+  const auto values = [&]() -> std::string {
+    reports.clear();
+    const auto read = settings.ReadStartValues(report);
+    if (!read) return "unknown";
+    return std::to_string(read->lastLevel) + (read->soundOn ? " on" : " off");
+  };
+  const std::string failure = "Unable to read " + path.string() + ": Input/output error";
+
+  EXPECT_EQ(values(), "0 on");
+  EXPECT_TRUE(reports.empty());
+  WriteFile(path, saved);
+  EXPECT_EQ(values(), "37 off");
+  EXPECT_TRUE(reports.empty());
+
+  // It fails once: the player's file is there again when the report closes.
+  fs::remove(path);
+  fs::create_symlink("/proc/self/mem", path);
+  whileReported = [&] {
+    fs::remove(path);
+    WriteFile(path, saved);
+  };
+  EXPECT_EQ(values(), "37 off");
+  EXPECT_EQ(reports, std::vector<std::string>{failure});
+
+  // It fails twice: one report, and nothing known.
+  fs::remove(path);
+  fs::create_symlink("/proc/self/mem", path);
+  whileReported = nullptr;
+  EXPECT_EQ(values(), "unknown");
+  EXPECT_EQ(reports, std::vector<std::string>{failure});
 }
 
 TEST(IniFile, ReadBoolFollowsIntegers) {
@@ -478,9 +589,9 @@ TEST(IniFile, WritesOnlyWhatThePlayerMayReadAndWrite) {
 // A file of someone else's that the player may write, in a shared folder where
 // it can't be replaced: written where it stands, and still that owner's.
 // A lock file another user's write left behind (root's, killed part way):
-// one the player can open to read still lets the write through, unless no new
-// file can be made in that folder; one the player can't open at all stops the
-// write, and stays where it is, for it is not the player's lock.
+// whether the player can open it to read or not at all, the write goes
+// through, unless no new file can be made in that folder; the lock file stays
+// where it is, for it is not the player's.
 TEST(IniFile, ALockFileLeftByAnotherUser) {
   if (!IsRoot()) GTEST_SKIP() << "needs two users, so runs as root";
   const std::string before = "[score]\r\nlastscore=7\r\n";
@@ -491,7 +602,7 @@ TEST(IniFile, ALockFileLeftByAnotherUser) {
   };
   const std::vector<Case> cases = {
       {"a lock file the player can read", fs::perms(0644), fs::perms(0777), true},
-      {"a lock file the player can't open", fs::perms(0000), fs::perms(0777), false},
+      {"a lock file the player can't open", fs::perms(0000), fs::perms(0777), true},
       {"a readable lock file in a folder where nothing can be made", fs::perms(0644),
        fs::perms(0555), false},
   };
@@ -511,13 +622,111 @@ TEST(IniFile, ALockFileLeftByAnotherUser) {
     const std::string report = AsPlayer([&] { return TryWrite(path, "score", "lastscore", "12"); });
 
     fs::permissions(folder, fs::perms(0755));
+    EXPECT_TRUE(fs::is_regular_file(lock)) << c.what;
+    EXPECT_EQ(fs::status(lock).permissions(), c.lock) << c.what;
     if (c.written) {
       EXPECT_EQ(report, "written") << c.what;
       EXPECT_EQ(ReadFile(path), "[score]\r\nlastscore=12\r\n") << c.what;
     } else {
       EXPECT_EQ(report, "Unable to write to " + path.string()) << c.what;
       EXPECT_EQ(ReadFile(path), before) << c.what;
-      EXPECT_TRUE(fs::exists(lock)) << c.what;
+    }
+  }
+}
+
+// The lock file is the game's only by its name. Whatever stands there instead
+// (a file no one but its owner may open, a folder, a link, a pipe) never
+// keeps the player from a settings file the player may write, and is left as
+// it is; copies writing at once still take turns. When the write can't be
+// kept apart from other copies any other way either (here in a folder the
+// player may not read), the error names the lock file, not the settings file.
+TEST(IniFile, ADamagedLockFileDoesNotLockThePlayerOut) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& lock)> damage;
+    fs::file_type kind;
+  };
+  const std::vector<Case> cases = {
+      {"a file of another user's that no one may open",
+       [](const fs::path& lock) {
+         WriteFile(lock, "");
+         GiveToPlayer(lock, kOtherPlayer);
+         fs::permissions(lock, fs::perms(0000));
+       },
+       fs::file_type::regular},
+      {"a folder", [](const fs::path& lock) { fs::create_directory(lock); },
+       fs::file_type::directory},
+      {"a link to a file of someone else's",
+       [](const fs::path& lock) { fs::create_symlink(lock.parent_path() / "theirs.txt", lock); },
+       fs::file_type::symlink},
+      {"a link to nowhere", [](const fs::path& lock) { fs::create_symlink("nowhere", lock); },
+       fs::file_type::symlink},
+      {"a pipe", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); },
+       fs::file_type::fifo},
+  };
+  for (const Case& c : cases) {
+    for (const bool readableFolder : {true, false}) {
+      TempDir dir;
+      fs::permissions(dir.Path(), fs::perms(0755));
+      const fs::path folder = dir / "game";
+      const fs::path path = folder / "Cratory.ini";
+      const fs::path lock = folder / ".Cratory.ini.lock";
+      fs::create_directory(folder);
+      WriteFile(path, "[score]\r\nlastscore=7\r\n");
+      WriteFile(folder / "theirs.txt", "not the game's");
+      c.damage(lock);
+      for (const fs::path& p : {folder, path, folder / "theirs.txt"}) GiveToPlayer(p);
+      if (!readableFolder) fs::permissions(folder, fs::perms(0333));
+
+      const std::string report = AsPlayer([&] {
+        std::string result = TryWrite(path, "score", "lastscore", "12");
+        if (!readableFolder) return result;
+        // Copies writing at once, through the same damaged lock file.
+        std::vector<pid_t> copies;
+        for (int copy = 0; copy < 3; ++copy) {
+          const pid_t pid = ::fork();
+          if (pid == 0) {
+            try {
+              IniFile ini(path.string());
+              for (int i = 1; i <= 10; ++i) {
+                const int level = copy * 10 + i;
+                ini.WriteInteger("box", "box" + std::to_string(level), level);
+              }
+            } catch (...) {
+              ::_exit(1);
+            }
+            ::_exit(0);
+          }
+          copies.push_back(pid);
+        }
+        for (const pid_t pid : copies) {
+          int status = 0;
+          if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            result += ", a copy failed";
+        }
+        IniFile ini(path.string());
+        for (int level = 1; level <= 30; ++level) {
+          if (ini.ReadInteger("box", "box" + std::to_string(level), 0) != level)
+            result += ", box" + std::to_string(level) + " lost";
+        }
+        return result;
+      });
+
+      fs::permissions(folder, fs::perms(0755));
+      const std::string what =
+          std::string(c.what) + (readableFolder ? "" : " in a folder not read");
+      EXPECT_EQ(fs::symlink_status(lock).type(), c.kind) << what;
+      EXPECT_EQ(ReadFile(folder / "theirs.txt"), "not the game's") << what;
+      EXPECT_FALSE(fs::exists(folder / "nowhere")) << what;
+      if (readableFolder) {
+        EXPECT_EQ(report, "written") << what;
+        EXPECT_EQ(IniFile(path.string()).ReadInteger("score", "lastscore", 0), 12) << what;
+      } else {
+        EXPECT_EQ(report, "Unable to write to " + path.string() + ": its lock file " +
+                              lock.string() + " can't be used")
+            << what;
+        EXPECT_EQ(ReadFile(path), "[score]\r\nlastscore=7\r\n") << what;
+      }
     }
   }
 }
@@ -642,61 +851,159 @@ TEST(IniFile, LinkChainsAsLongAsTheKernelFollows) {
   }
 }
 
-// Whether process pid waits for an flock on the file with inode ino.
-bool WaitsForLock(pid_t pid, ino_t ino) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream fields(line);
-    std::string number, arrow, kind, advisory, mode, owner, file;
-    fields >> number >> arrow >> kind >> advisory >> mode >> owner >> file;
-    if (arrow == "->" && kind == "FLOCK" && owner == std::to_string(pid) &&
-        file.substr(file.rfind(':') + 1) == std::to_string(ino)) {
-      return true;
-    }
-  }
-  return false;
+// Takes the lock the way a copy of the game does, on the lock file beside
+// path; returns its descriptor.
+int TakeTheLock(const fs::path& path) {
+  const fs::path lock = path.parent_path() / ("." + path.filename().string() + ".lock");
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0) return -1;
+  return fd;
+}
+
+// Lets go of a lock TakeTheLock took, as a copy of the game does.
+void LetGo(const fs::path& path, int fd) {
+  ::unlink((path.parent_path() / ("." + path.filename().string() + ".lock")).c_str());
+  ::close(fd);
 }
 
 // While another copy holds the lock, a write waits, and then builds on what
-// that copy wrote.
+// that copy wrote. The writing copy tells when it first pauses for the lock,
+// and the holder lets go only then.
 TEST(IniFile, AWriteWaitsForTheCopyHoldingTheLock) {
   TempDir dir;
   const fs::path path = dir / "Cratory.ini";
   WriteFile(path, "[box]\nbox1=1\n");
-  const int lock = ::open((dir / ".Cratory.ini.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  const int lock = TakeTheLock(path);
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-  struct stat lockStatus {};
-  ASSERT_EQ(::fstat(lock, &lockStatus), 0);
+  int paused[2];
+  int go[2];
+  ASSERT_EQ(::pipe(paused), 0);
+  ASSERT_EQ(::pipe(go), 0);
 
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(lock);
+    ::close(paused[0]);
+    ::close(go[1]);
+    bool first = true;
+    IniFile ini(path.string(), [&](std::chrono::milliseconds) {
+      char c = 'p';
+      if (first && (::write(paused[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)) ::_exit(2);
+      first = false;
+    });
     try {
-      IniFile(path.string()).WriteInteger("box", "box3", 3);
+      ini.WriteInteger("box", "box3", 3);
     } catch (...) {
       ::_exit(1);
     }
-    ::_exit(0);
+    ::_exit(first ? 3 : 0);  // 3: it never paused, so it went ahead of the holder
+  }
+  ::close(paused[1]);
+  ::close(go[0]);
+  char c = 0;
+  const bool waiting = ::read(paused[0], &c, 1) == 1;
+  EXPECT_TRUE(waiting) << "the write never waited for the lock";
+  WriteFile(path, "[box]\nbox1=1\nbox2=2\n");  // this copy's own change
+  LetGo(path, lock);
+  if (waiting) {
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
   }
   int status = 0;
-  bool waiting = false;
-  bool finished = false;
-  while (!waiting && !finished) {
-    waiting = WaitsForLock(pid, lockStatus.st_ino);
-    finished = !waiting && ::waitpid(pid, &status, WNOHANG) == pid;
-    if (!waiting && !finished) ::usleep(1000);
-  }
-  EXPECT_TRUE(waiting) << "the write went ahead without the lock";
-  WriteFile(path, "[box]\nbox1=1\nbox2=2\n");  // this copy's own change
-  ::close(lock);
-  if (!finished) {
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(paused[0]);
+  ::close(go[1]);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(ReadFile(path), "[box]\nbox1=1\nbox2=2\nbox3=3\n");
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"Cratory.ini"});
+}
+
+// A copy stopped while it holds the lock (Ctrl-Z in a terminal, a debugger)
+// would hold it for ever: a write waits for it only a while, then fails,
+// saying which copy holds the file, and leaves the file as it was. The next
+// write tries again.
+TEST(IniFile, ACopyStoppedWhileHoldingTheLockIsNotWaitedForEver) {
+  TempDir dir;
+  const fs::path path = dir / "Cratory.ini";
+  WriteFile(path, "[box]\nbox1=1\n");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int lock = TakeTheLock(path);
+    const char c = lock >= 0 ? 'l' : 'x';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+    ::raise(SIGSTOP);
+    LetGo(path, lock);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(c, 'l') << "the stand-in copy could not take the lock";
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+
+  int pauses = 0;
+  IniFile ini(path.string(), [&](std::chrono::milliseconds) { ++pauses; });
+  EXPECT_EQ(TryWriteWith(ini, "box", "box2", "2"), "Unable to write to " + path.string() +
+                                                       ": another copy of the game (process " +
+                                                       std::to_string(pid) + ") holds it");
+  EXPECT_GT(pauses, 0);  // it did wait for its turn first
+  EXPECT_EQ(ReadFile(path), "[box]\nbox1=1\n");
+
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ini.WriteInteger("box", "box2", 2);
+  EXPECT_EQ(ReadFile(path), "[box]\nbox1=1\nbox2=2\n");
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"Cratory.ini"});
+}
+
+// Copies taking their turns at the file keep a write waiting for as long as
+// they write, however long that is; only a wait in which no copy wrote ends
+// it. Here the lock's holder lets go after forty pauses of the waiting
+// write, long past one wait, and the file changes at each pause.
+TEST(IniFile, AWriteWaitsAsLongAsOtherCopiesWrite) {
+  TempDir dir;
+  const fs::path path = dir / "Cratory.ini";
+  WriteFile(path, "[box]\nbox1=1\n");
+  int letGo[2];
+  int held[2];
+  ASSERT_EQ(::pipe(letGo), 0);
+  ASSERT_EQ(::pipe(held), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int lock = TakeTheLock(path);
+    char c = lock >= 0 ? 'l' : 'x';
+    if (::write(held[1], &c, 1) != 1 || ::read(letGo[0], &c, 1) != 1) ::_exit(2);
+    LetGo(path, lock);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(held[0], &c, 1), 1);
+  ASSERT_EQ(c, 'l');
+  int pauses = 0;
+  IniFile ini(path.string(), [&](std::chrono::milliseconds) {
+    ++pauses;
+    if (pauses < 40) {
+      WriteFile(path, "[box]\nbox1=" + std::to_string(pauses) + "\n");  // another copy's turn
+    } else if (pauses == 40) {
+      ASSERT_EQ(::write(letGo[1], &c, 1), 1);
+      ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+    }
+  });
+  EXPECT_EQ(TryWriteWith(ini, "box", "box2", "2"), "written");
+  EXPECT_EQ(pauses, 40);
+  EXPECT_EQ(ReadFile(path), "[box]\nbox1=39\nbox2=2\n");
+  for (const int fd : {letGo[0], letGo[1], held[0], held[1]}) ::close(fd);
+  if (pauses < 40) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
 }
 
 TEST(IniFile, CopiesWritingAtOnceLoseNoUpdate) {

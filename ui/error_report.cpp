@@ -7,6 +7,7 @@
 
 #include "environment/error_text.h"
 #include "ui/application.h"
+#include "ui/pictures.h"
 
 namespace cratory {
 
@@ -47,6 +48,9 @@ void ShowErrorReport(QWidget* owner, const std::string& message) {
   UseQtTranslation();
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
                   DecodeFileNames(ErrorReportText(message)), QMessageBox::Ok, owner);
+  // A box of its own (one shown before the main window) carries the game's
+  // icon itself.
+  if (!owner) box.setWindowIcon(BuiltinIcon(":/images/mainicon.png"));
   box.exec();
 }
 

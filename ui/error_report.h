@@ -17,7 +17,8 @@ QString ApplicationTitle();
 QString DecodeFileNames(const std::string& text);
 
 // Shows an error the way the application reports errors: error icon, the
-// application's title as caption, a full stop added where needed.
+// application's title as caption, a full stop added where needed. Without an
+// owner the box stands on its own in the middle of the screen.
 void ShowErrorReport(QWidget* owner, const std::string& message);
 
 // Runs one event handler; an error it raises is shown in the error report and

@@ -210,17 +210,26 @@ void TFormMain::FormCreate() {
   game_.ClearBoard();
   // The window is fixed to the board's width in the constructor; the frame
   // around it is the window manager's.
-  const std::int32_t level = settings_->ReadLastLevel();
-  const bool soundOn = settings_->ReadSoundOn();
-  soundAction_->setChecked(soundOn);
-  game_.Start(level, soundOn);
+  // A file that can't be read is reported and read again once the player
+  // has seen the report; if it still can't be, the game starts from the
+  // defaults and, not knowing the player's values, leaves them alone. The
+  // window is not shown yet, so the report stands on its own, in the middle
+  // of the screen rather than over where the window is yet to go.
+  const std::optional<Settings::StartValues> saved =
+      settings_->ReadStartValues([](const std::string& error) { ShowErrorReport(nullptr, error); });
+  knowsSavedValues_ = saved.has_value();
+  const Settings::StartValues start = saved.value_or(Settings::StartValues{});
+  soundAction_->setChecked(start.soundOn);
+  game_.Start(start.lastLevel, start.soundOn);
   setWindowTitle(QString::fromStdString(StampVersion(Utf8(windowTitle()), kVersionText)));
 }
 
 bool TFormMain::FormClose() {
   if (!settings_) return true;
-  settings_->WriteLastLevel(game_.State().LevelNo);
-  settings_->WriteSoundOn(game_.State().SoundOn);
+  if (knowsSavedValues_) {
+    settings_->WriteLastLevel(game_.State().LevelNo);
+    settings_->WriteSoundOn(game_.State().SoundOn);
+  }
   settings_ = nullptr;
   return true;
 }

@@ -89,6 +89,9 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   Game game_{*this, *this};
   std::string appDir_;
   Settings* settings_;  // null once the window has closed
+  // False when the settings file could not be read at start: the close then
+  // leaves the level and the sound switch kept there as they are.
+  bool knowsSavedValues_ = true;
   SoundOutput& sound_;
   // The cue raised by the event being handled, started once its frame is on
   // screen.

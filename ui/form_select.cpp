@@ -1,12 +1,22 @@
 #include "ui/form_select.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "ui/application.h"
 #include "ui/fonts.h"
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 namespace cratory {
 
@@ -23,6 +33,57 @@ int PullIntoRange(const QString& text) {
   const double nearest = std::round(value);
   return static_cast<int>(std::clamp(nearest, double{kMin}, double{kMax}));
 }
+
+// Qt puts the application's name into an empty title on its way to the
+// window system. On X11 the window's name is written back empty; Qt writes
+// it again only when the title changes, which it never does here.
+void KeepTitleEmpty(WId window) {
+#if QT_CONFIG(xcb)
+  // Other platforms (offscreen among them) may answer to X11 without a
+  // connection to one.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return;
+  auto atom = [&](const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  };
+  const auto id = static_cast<xcb_window_t>(window);
+  const xcb_atom_t netName = atom("_NET_WM_NAME");
+  const xcb_atom_t utf8 = atom("UTF8_STRING");
+  if (netName != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netName, utf8, 8, 0, nullptr);
+  }
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      0, nullptr);
+  xcb_flush(connection);
+#else
+  (void)window;
+#endif
+}
+
+// Empties the title of the window it watches when that is shown: its native
+// window exists by then and is not yet mapped, so the window manager never
+// shows a name. (Asking for the native window any earlier would make the
+// main window's parts native windows too.)
+class EmptyTitle final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget && widget->windowHandle()) {
+      KeepTitleEmpty(widget->windowHandle()->winId());
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -82,6 +143,7 @@ TFormSelect::TFormSelect(QWidget* parent) : QDialog(parent) {
   // The button comes first, so Enter confirms the level shown at once.
   setTabOrder(Button1, SPLevel);
   Button1->setFocus();
+  installEventFilter(new EmptyTitle(this));
 }
 
 void TFormSelect::SetLevel(int levelNo) {

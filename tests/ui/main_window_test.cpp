@@ -1,7 +1,9 @@
 // The main window, driven by key presses and clicks on the offscreen platform:
 // start and close, the board, the keys, the buttons, the result box and the
 // settings file.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QAccessible>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QToolBar>
 #include <QtTest>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
 #include "environment/ini_file.h"
@@ -363,8 +366,8 @@ class MainWindowTest : public WindowTest {
   }
 
   void refusedWriteAtCompletionAndClose() {
-    QVERIFY(QDir(dir_->path()).mkdir("Cratory.ini"));  // a folder where the file should be
     auto form = NewForm();
+    QVERIFY(QDir(dir_->path()).mkdir("Cratory.ini"));  // a folder where the file should be
     ModalScript script;
     Box error;
     script.Then(CloseBox(&error));
@@ -390,6 +393,129 @@ class MainWindowTest : public WindowTest {
     QVERIFY(QDir(dir_->path()).rmdir("Cratory.ini"));
     QVERIFY(form->close());  // the next close tries again and succeeds
     QCOMPARE(IniFile(Ini().toStdString()).ReadInteger("score", "lastscore", -1), 1);
+  }
+
+  // Another copy of the game stopped while it holds the settings file's lock
+  // (Ctrl-Z in a terminal, a debugger): solving a level waits for it only a
+  // moment, then reports which copy holds the file, and the game goes on.
+  // Once that copy is gone, the next write goes through.
+  void aCopyStoppedWhileHoldingTheLock() {
+    const QByteArray lock = QFile::encodeName(QDir::current().filePath(".Cratory.ini.lock"));
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+      // Only system calls between fork and exit: the parent runs threads.
+      const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      const char c = fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 'l' : 'x';
+      if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+      ::raise(SIGSTOP);
+      ::_exit(0);
+    }
+    auto reap = qScopeGuard([pid] {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    });
+    char c = 0;
+    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    QCOMPARE(c, 'l');
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, WUNTRACED), pid);
+    QVERIFY(WIFSTOPPED(status));
+
+    auto form = NewForm();
+    ModalScript script;
+    Box error;
+    script.Then(CloseBox(&error));
+    Keys(form.get(), "DuLLrUUdrR");
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(error.text, "Unable to write to " + QDir::current().filePath("Cratory.ini") +
+                             ": another copy of the game (process " + QString::number(pid) +
+                             ") holds it.");
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(form->State().LevelNo, 1);  // the level is not left
+    QVERIFY(!QFile::exists(Ini()));
+
+    // Still playable: the last push taken back and made again, once the
+    // stopped copy is gone, solves the level with its record.
+    reap.dismiss();
+    QCOMPARE(::kill(pid, SIGKILL), 0);
+    QCOMPARE(::waitpid(pid, nullptr, 0), pid);
+    Box result;
+    script.Then(CloseBox(&result));
+    QTest::mouseClick(Tool(form.get(), "TBUndo"), Qt::LeftButton);
+    QCOMPARE(form->State().BoxesLeft, 1);
+    Keys(form.get(), "R");
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(result.text, QString("最好步数:0  您的步数:10\n恭喜!你创造了记录!"));
+    QCOMPARE(form->State().LevelNo, 2);
+    QCOMPARE(ReadFile(Ini()), QByteArray("[box]\r\nbox1=10\r\n"));
+    QVERIFY(form->close());
+    QCOMPARE(IniFile(Ini().toStdString()).ReadInteger("score", "lastscore", 0), 2);
+  }
+
+  // A settings file that can't be read at start (a disk error; here the
+  // kernel's own: /proc/self/mem answers a read at its start with one) is
+  // reported, naming the file and why, and read again once the report is
+  // closed: the player's level and sound come back, and the close keeps them.
+  void aFailedStartReadIsReportedAndTriedAgain() {
+    const QByteArray saved("[score]\r\nLastScore = 37\r\n[sound]\r\nsound=0\r\n");
+    QVERIFY(QFile::link("/proc/self/mem", Ini()));
+    ModalScript script;
+    Box error;
+    script.Then(CloseBox(&error, [&] {
+      QVERIFY(QFile::remove(Ini()));
+      WriteFile(Ini(), saved);
+    }));
+    auto form = NewForm();
+    QVERIFY(script.Done());
+    QCOMPARE(error.text,
+             "Unable to read " + QDir::current().filePath("Cratory.ini") + ": Input/output error.");
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.title, ApplicationTitle());
+    QCOMPARE(form->State().LevelNo, 37);
+    QVERIFY(!form->State().SoundOn);
+    QVERIFY(!Tool(form.get(), "TBSound")->isChecked());
+    QVERIFY(form->close());
+    QCOMPARE(ReadFile(Ini()), QByteArray("[score]\r\nLastScore =37\r\n[sound]\r\nsound=0\r\n"));
+  }
+
+  // When the second read fails too, the game plays from the defaults, with
+  // one report. A record set on a solve is written as ever, on the file read
+  // whole just before; the close leaves the level and the sound switch in the
+  // file as they are, for the game never knew them.
+  void aStartReadThatFailsTwiceLeavesTheSavedValues() {
+    const QByteArray saved("[score]\r\nLastScore = 37\r\n[sound]\r\nsound=0\r\n");
+    QVERIFY(QFile::link("/proc/self/mem", Ini()));
+    ModalScript script;
+    Box error;
+    script.Then(CloseBox(&error));
+    auto form = NewForm();
+    QVERIFY(script.Done());
+    QCOMPARE(error.text,
+             "Unable to read " + QDir::current().filePath("Cratory.ini") + ": Input/output error.");
+    QCOMPARE(form->State().LevelNo, 1);
+    QVERIFY(form->State().SoundOn);
+
+    // The disk is well again, and the file as the player left it.
+    QVERIFY(QFile::remove(Ini()));
+    WriteFile(Ini(), saved);
+    Box result;
+    script.Then(CloseBox(&result));
+    Keys(form.get(), "DuLLrUUdrR");
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(result.text, QString("最好步数:0  您的步数:10\n恭喜!你创造了记录!"));
+    const QByteArray afterSolve = saved + "[box]\r\nbox1=10\r\n";
+    QCOMPARE(ReadFile(Ini()), afterSolve);
+    QVERIFY(form->close());
+    QCOMPARE(ReadFile(Ini()), afterSolve);
+    QVERIFY(!form->SettingsOpen());
   }
 
   // A read-only settings file in a folder the player may write. Root passes
@@ -452,9 +578,9 @@ class MainWindowTest : public WindowTest {
       std::filesystem::remove_all(path.toStdString(), ignored);
     });
     QCOMPARE(::mkdir(path.constData(), 0755), 0);
-    QCOMPARE(::mkdir(ini.constData(), 0755), 0);  // a folder where the file should be
     QCOMPARE(::chdir(path.constData()), 0);
     auto form = NewForm();
+    QCOMPARE(::mkdir(ini.constData(), 0755), 0);  // a folder where the file should be
     ModalScript script;
     Box error;
     script.Then(CloseBox(&error));

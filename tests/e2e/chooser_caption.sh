@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The level chooser as a window manager sees it, read from outside with
+# xprop: its title is empty (no application name put in its place), and of
+# the title bar's buttons it allows closing only: no minimising, maximising,
+# resizing or full screen. Run under fluxbox, which offers a window exactly
+# the actions that the window asks for.
+# Usage: chooser_caption.sh PATH/TO/Cratory
+set -euo pipefail
+game="$(realpath "$1")"
+for tool in Xvfb fluxbox xdotool xprop; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# The window manager's settings go here, not into the user's home.
+export HOME="$work"
+
+# The waits below end as soon as what they wait for is there; their limits
+# only end a hung run.
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/displayfd")"
+fluxbox >"$work/wm.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 600); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+
+mkdir -p "$work/play"
+(cd "$work/play" && exec "$game") >"$work/game.log" 2>&1 &
+game_pid=$!
+pids+=($game_pid)
+window=""
+for _ in $(seq 600); do
+  window="$(xdotool search --onlyvisible --name '^Cratory V3\.0\.7$' 2>/dev/null | head -n1 || true)"
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+if [[ -z "$window" ]]; then
+  echo "FAIL: the main window did not appear"
+  cat "$work/game.log"
+  exit 1
+fi
+
+# The toolbar's first button opens the chooser: the game's one other window.
+xdotool windowactivate --sync "$window"
+xdotool mousemove --window "$window" 20 20 click 1
+chooser=""
+for _ in $(seq 600); do
+  chooser="$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | grep -vx "$window" | head -n1 || true)"
+  if [[ -n "$chooser" ]] &&
+    xprop -id "$chooser" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q "_NET_WM_ACTION_"; then
+    break
+  fi
+  sleep 0.1
+done
+if [[ -z "$chooser" ]]; then
+  echo "FAIL: the level chooser did not appear"
+  cat "$work/game.log"
+  exit 1
+fi
+
+# A property's value as xprop prints it, quotes and all; empty when the
+# window has none.
+value() {
+  xprop -id "$chooser" -notype "$1" 2>/dev/null | sed -n "s/^$1 = //p"
+}
+net_name="$(value _NET_WM_NAME)"
+wm_name="$(value WM_NAME)"
+actions="$(value _NET_WM_ALLOWED_ACTIONS)"
+echo "_NET_WM_NAME: ${net_name:-(none)}"
+echo "WM_NAME: ${wm_name:-(none)}"
+echo "_NET_WM_ALLOWED_ACTIONS: $actions"
+failures=0
+for name in "$net_name" "$wm_name"; do
+  if [[ -n "$name" && "$name" != '""' ]]; then
+    echo "WRONG: the title bar reads $name; it should read nothing"
+    failures=$((failures + 1))
+  fi
+done
+if [[ "$actions" != *_NET_WM_ACTION_CLOSE* ]]; then
+  echo "WRONG: the chooser cannot be closed from its title bar"
+  failures=$((failures + 1))
+fi
+for action in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE FULLSCREEN; do
+  if [[ "$actions" == *"_NET_WM_ACTION_$action"* ]]; then
+    echo "WRONG: the window manager offers $action"
+    failures=$((failures + 1))
+  fi
+done
+if ((failures > 0)); then
+  echo "FAIL"
+  exit 1
+fi
+echo "PASS"
