@@ -378,6 +378,9 @@ class WriteLock {
       if (taken < 0) return Outcome::Busy;
       lockFileUsable = taken > 0;
       if (!lockFileUsable || StillInPlace()) break;
+      // Locked a file that is gone: let it go without removing what now
+      // stands at the path, another copy's lock file.
+      writeLocked_ = false;
       Release();
       lockFileUsable = false;
     }
