@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "engine/level_notation.h"
+#include "tools/command_line.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/greedy.h"
 #include "tools/levelgen/input_file.h"
@@ -70,6 +71,7 @@
 namespace {
 
 using cratory::Grid;
+using cratory::tools::CommandLine;
 using namespace cratory::levelgen;
 
 constexpr int kFirstGenerated = 2;
@@ -699,107 +701,136 @@ int SwapLevels(const std::string& first, const std::string& second, const std::s
   return 0;
 }
 
-std::optional<SlotRequest> ParseSlotArgs(int argc, char** argv, std::string* error) {
-  SlotRequest request;
+// A number given to an option: not negative, and whole where the option
+// counts something (at least 1, or at least 0 for --max-home).
+std::optional<double> OptionNumber(const CommandLine& line, std::string_view name,
+                                   std::string* error) {
+  const std::optional<std::string> value = line.Value(name);
+  if (!value) return std::nullopt;
   char* end = nullptr;
-  const long slot = std::strtol(argv[2], &end, 10);
-  if (end == argv[2] || *end != '\0') {
-    *error = std::string("not a level number: '") + argv[2] + "'";
+  const double number = std::strtod(value->c_str(), &end);
+  const bool fraction = name.find("pushes-per-box") != std::string_view::npos;
+  const double least = name == "max-home" ? 0 : fraction ? 0 : 1;
+  if (value->empty() || *end != '\0' || !(number >= least) ||
+      (!fraction && number != std::floor(number)) || number > 1e15) {
+    *error = "bad value for --" + std::string(name) + ": '" + *value + "'";
+  }
+  return number;
+}
+
+std::optional<SlotRequest> ReadSlotRequest(const CommandLine& line, std::string* error) {
+  SlotRequest request;
+  const std::string& slot = line.Operands()[1];
+  const auto [end, ec] = std::from_chars(slot.data(), slot.data() + slot.size(), request.slot);
+  if (ec != std::errc() || end != slot.data() + slot.size()) {
+    *error = "not a level number: '" + slot + "'";
     return std::nullopt;
   }
-  request.slot = static_cast<int>(slot);
-  for (int i = 3; i + 2 < argc; i += 2) {
-    const char* value = argv[i + 1];
-    const double number = std::strtod(value, &end);
-    if (end == value || *end != '\0' || !(number >= 0)) {
-      *error = std::string("bad value for ") + argv[i] + ": '" + value + "'";
-      return std::nullopt;
-    }
-    const std::string_view option = argv[i];
-    if (option == "--pushes-per-box") {
-      request.pushesPerBox = number;
-    } else if (option == "--most-pushes-per-box") {
-      request.mostPushesPerBox = number;
-    } else if (option == "--least-pushes-per-box") {
-      request.leastPushesPerBox = number;
-    } else if (option == "--max-home" && number == std::floor(number)) {
-      request.maxHome = static_cast<int>(number);
-    } else if (number < 1 || number != std::floor(number)) {
-      *error = std::string("bad value for ") + argv[i] + ": '" + value + "'";
-      return std::nullopt;
-    } else if (option == "--boxes") {
-      request.boxes = static_cast<int>(number);
-    } else if (option == "--seed") {
-      request.seed = static_cast<std::uint64_t>(number);
-    } else if (option == "--rounds") {
-      request.rounds = static_cast<int>(number);
-    } else if (option == "--proofs") {
-      request.proofs = static_cast<int>(number);
-    } else if (option == "--record-mib") {
-      request.mib = static_cast<std::size_t>(number);
-    } else {
-      *error = std::string("unknown option ") + argv[i];
-      return std::nullopt;
-    }
+  request.pushesPerBox = OptionNumber(line, "pushes-per-box", error);
+  request.mostPushesPerBox = OptionNumber(line, "most-pushes-per-box", error);
+  request.leastPushesPerBox = OptionNumber(line, "least-pushes-per-box", error);
+  if (const auto n = OptionNumber(line, "max-home", error)) request.maxHome = static_cast<int>(*n);
+  if (const auto n = OptionNumber(line, "boxes", error)) request.boxes = static_cast<int>(*n);
+  if (const auto n = OptionNumber(line, "seed", error))
+    request.seed = static_cast<std::uint64_t>(*n);
+  if (const auto n = OptionNumber(line, "rounds", error)) request.rounds = static_cast<int>(*n);
+  if (const auto n = OptionNumber(line, "proofs", error)) request.proofs = static_cast<int>(*n);
+  if (const auto n = OptionNumber(line, "record-mib", error)) {
+    request.mib = static_cast<std::size_t>(*n);
   }
-  if (argc % 2 == 0) {
-    *error = "expected LEVELS.txt SOLUTIONS.txt after the options";
-    return std::nullopt;
-  }
+  if (!error->empty()) return std::nullopt;
   return request;
 }
+
+// The set made afresh from a seed: --seed N [--count K] [--record-mib M].
+int RunGenerate(const CommandLine& line) {
+  const std::vector<std::string>& words = line.Operands();
+  if (words.size() != 2) return line.Usage();
+  if (const auto refused =
+          line.OnlyOptions("a set made from a seed", {"seed", "count", "record-mib"})) {
+    return *refused;
+  }
+  const std::string seedText = *line.Value("seed");
+  char* end = nullptr;
+  const unsigned long long seed = std::strtoull(seedText.c_str(), &end, 10);
+  if (seedText.empty() || *end != '\0') return Fail("not a seed: '" + seedText + "'");
+  std::string error;
+  const int count =
+      static_cast<int>(OptionNumber(line, "count", &error).value_or(cratory::kLevelCount));
+  const auto mib =
+      static_cast<std::size_t>(OptionNumber(line, "record-mib", &error).value_or(kRecordSearchMiB));
+  if (!error.empty()) return Fail(error);
+  if (count < kFirstGenerated || count > cratory::kLevelCount) return Fail("bad --count");
+  return Generate(seed, count, mib, words[0], words[1]);
+}
+
+// One command, its operands and options read.
+int Run(const CommandLine& line) {
+  const std::vector<std::string>& words = line.Operands();
+  const std::string command = words.empty() ? "" : words[0];
+  const std::size_t operands = words.size();
+  if (command == "report" && operands == 3) {
+    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
+    return Report(words[1], words[2]);
+  }
+  if (command == "measure" && (operands == 2 || operands == 3)) {
+    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
+    return MeasureOne(words[1], operands == 3 ? words[2] : "");
+  }
+  if (command == "figures" && (operands == 2 || operands == 3)) {
+    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
+    return FiguresOf(words[1], operands == 3 ? words[2] : "");
+  }
+  if (command == "swap" && operands == 5) {
+    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
+    return SwapLevels(words[1], words[2], words[3], words[4]);
+  }
+  if (command == "slot" && operands == 4) {
+    if (const auto refused = line.OnlyOptions(
+            command, {"seed", "rounds", "proofs", "record-mib", "pushes-per-box",
+                      "most-pushes-per-box", "least-pushes-per-box", "boxes", "max-home"})) {
+      return *refused;
+    }
+    std::string error;
+    const auto request = ReadSlotRequest(line, &error);
+    if (!request) return Fail(error);
+    return RegenerateSlot(*request, words[2], words[3]);
+  }
+  const bool word = command == "report" || command == "measure" || command == "figures" ||
+                    command == "swap" || command == "slot";
+  if (!word && line.Given("seed")) return RunGenerate(line);
+  return line.Usage();
+}
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  cratory-generate --seed N [--count K] [--record-mib M] LEVELS.txt SOLUTIONS.txt\n"
+    "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n"
+    "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n"
+    "  cratory-generate measure LEVEL.txt [LEVELS.txt]\n"
+    "  cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]\n"
+    "                   [--pushes-per-box P] [--most-pushes-per-box Q]\n"
+    "                   [--least-pushes-per-box L] [--boxes B] [--max-home H]\n"
+    "                   LEVELS.txt SOLUTIONS.txt\n"
+    "  cratory-generate swap A B LEVELS.txt SOLUTIONS.txt\n"
+    "Options may come before or after the operands.\n"
+    "  --help     this text\n"
+    "  --version  the version of the game these levels belong to\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 5 && std::strcmp(argv[1], "--seed") == 0) {
-    char* end = nullptr;
-    const unsigned long long seed = std::strtoull(argv[2], &end, 10);
-    if (end == argv[2] || *end != '\0') return Fail(std::string("not a seed: '") + argv[2] + "'");
-    int count = cratory::kLevelCount;
-    std::size_t mib = kRecordSearchMiB;
-    for (int i = 3; i + 2 < argc; i += 2) {
-      const long value = std::strtol(argv[i + 1], &end, 10);
-      if (end == argv[i + 1] || *end != '\0' || value < 1) {
-        return Fail(std::string("bad value for ") + argv[i] + ": '" + argv[i + 1] + "'");
-      }
-      if (std::strcmp(argv[i], "--count") == 0) {
-        count = static_cast<int>(value);
-        if (count < kFirstGenerated || count > cratory::kLevelCount) return Fail("bad --count");
-      } else if (std::strcmp(argv[i], "--record-mib") == 0) {
-        mib = static_cast<std::size_t>(value);
-      } else {
-        return Fail(std::string("unknown option ") + argv[i]);
-      }
-    }
-    if (argc % 2 == 0) return Fail("expected LEVELS.txt SOLUTIONS.txt after the options");
-    return Generate(seed, count, mib, argv[argc - 2], argv[argc - 1]);
-  }
-  if (argc == 4 && std::strcmp(argv[1], "report") == 0) return Report(argv[2], argv[3]);
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "measure") == 0) {
-    return MeasureOne(argv[2], argc == 4 ? argv[3] : "");
-  }
-  if (argc >= 5 && std::strcmp(argv[1], "slot") == 0) {
-    std::string error;
-    const auto request = ParseSlotArgs(argc, argv, &error);
-    if (!request) return Fail(error);
-    return RegenerateSlot(*request, argv[argc - 2], argv[argc - 1]);
-  }
-  if (argc == 6 && std::strcmp(argv[1], "swap") == 0) {
-    return SwapLevels(argv[2], argv[3], argv[4], argv[5]);
-  }
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "figures") == 0) {
-    return FiguresOf(argv[2], argc == 4 ? argv[3] : "");
-  }
-  std::cerr << "usage:\n  cratory-generate --seed N [--count K] [--record-mib M] LEVELS.txt "
-               "SOLUTIONS.txt\n"
-               "  cratory-generate figures LEVELS.txt [SOLUTIONS.txt]\n"
-               "  cratory-generate report LEVELS.txt SOLUTIONS.txt\n"
-               "  cratory-generate measure LEVEL.txt [LEVELS.txt]\n"
-               "  cratory-generate slot N [--seed S] [--rounds R] [--proofs K] [--record-mib M]\n"
-               "                   [--pushes-per-box P] [--most-pushes-per-box Q]\n"
-               "                   [--least-pushes-per-box L] [--boxes B] [--max-home H]\n"
-               "                   LEVELS.txt SOLUTIONS.txt\n"
-               "  cratory-generate swap A B LEVELS.txt SOLUTIONS.txt\n";
-  return kFailed;
+  CommandLine line("cratory-generate", kUsage,
+                   {{"seed", true},
+                    {"count", true},
+                    {"record-mib", true},
+                    {"rounds", true},
+                    {"proofs", true},
+                    {"pushes-per-box", true},
+                    {"most-pushes-per-box", true},
+                    {"least-pushes-per-box", true},
+                    {"boxes", true},
+                    {"max-home", true}});
+  if (const auto done = line.Parse(argc, argv)) return *done;
+  return Run(line);
 }

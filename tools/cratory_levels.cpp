@@ -1,10 +1,11 @@
 // Looks at the built-in levels from the command line.
 //   cratory-levels show N             level N as text
-//   cratory-levels replay N KEYS --json   play KEYS on level N, print the state
+//   cratory-levels replay N KEYS [--json] play KEYS on level N, print the state
 //   cratory-levels check SOLUTIONS    every built-in level against the level
 //                                     rules, and its solution played through
 //   cratory-levels solve FILE [--max-seconds S] [--max-memory MIB]
 //                                     solve a level written as text
+// Options may come before or after the operands; --help and --version too.
 
 #include <algorithm>
 #include <charconv>
@@ -20,6 +21,7 @@
 #include "engine/game.h"
 #include "engine/level_notation.h"
 #include "engine/texts.h"
+#include "tools/command_line.h"
 #include "tools/levelgen/input_file.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/set_files.h"
@@ -33,10 +35,13 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  cratory-levels show N\n"
-    "  cratory-levels replay N KEYS --json\n"
+    "  cratory-levels replay N KEYS [--json]\n"
     "  cratory-levels check SOLUTIONS\n"
     "  cratory-levels solve FILE [--max-seconds S] [--max-memory MIB]\n"
-    "    exit status 3: a limit stopped the search (default memory 1024 MiB)\n";
+    "    exit status 3: a limit stopped the search (default memory 1024 MiB)\n"
+    "Options may come before or after the operands.\n"
+    "  --help     this text\n"
+    "  --version  the version of the game these levels belong to\n";
 
 int Fail(const std::string& message) {
   std::cerr << "cratory-levels: " << message << "\n";
@@ -270,69 +275,74 @@ int SolveFile(const SolveRequest& request) {
 }
 
 // solve FILE [--max-seconds S] [--max-memory MIB]
-std::optional<SolveRequest> ParseSolveArgs(int argc, char** argv, std::string* error) {
+std::optional<SolveRequest> ReadSolveRequest(const cratory::tools::CommandLine& line,
+                                             std::string* error) {
   SolveRequest request;
-  request.path = argv[2];
-  for (int i = 3; i < argc; i += 2) {
-    const std::string_view option = argv[i];
-    if (i + 1 >= argc) {
-      *error = "option " + std::string(option) + " needs a value";
+  request.path = line.Operands()[1];
+  if (const auto value = line.Value("max-seconds")) {
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), seconds);
+    if (ec != std::errc() || end != value->data() + value->size() || !(seconds >= 0)) {
+      *error = "--max-seconds wants a number of seconds, not '" + *value + "'";
       return std::nullopt;
     }
-    const std::string_view value = argv[i + 1];
-    if (option == "--max-seconds") {
-      double seconds = 0;
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-      if (ec != std::errc() || end != value.data() + value.size() || !(seconds >= 0)) {
-        *error = "--max-seconds wants a number of seconds, not '" + std::string(value) + "'";
-        return std::nullopt;
-      }
-      request.maxSeconds = seconds;
-    } else if (option == "--max-memory") {
-      std::size_t mib = 0;
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mib);
-      if (ec != std::errc() || end != value.data() + value.size() || mib == 0 ||
-          mib > (std::size_t{1} << 30)) {
-        *error = "--max-memory wants a whole number of MiB, not '" + std::string(value) + "'";
-        return std::nullopt;
-      }
-      request.maxMiB = mib;
-    } else {
-      *error = "unknown option '" + std::string(option) + "'";
+    request.maxSeconds = seconds;
+  }
+  if (const auto value = line.Value("max-memory")) {
+    std::size_t mib = 0;
+    const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), mib);
+    if (ec != std::errc() || end != value->data() + value->size() || mib == 0 ||
+        mib > (std::size_t{1} << 30)) {
+      *error = "--max-memory wants a whole number of MiB, not '" + *value + "'";
       return std::nullopt;
     }
+    request.maxMiB = mib;
   }
   return request;
+}
+
+// One command, its operands and options read.
+int Run(const cratory::tools::CommandLine& line) {
+  const std::vector<std::string>& words = line.Operands();
+  const std::string command = words.empty() ? "" : words[0];
+  if (command == "show" && words.size() == 2) {
+    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
+    const auto n = ParseLevelNumber(words[1]);
+    if (!n) return Fail("not a level number: '" + words[1] + "'");
+    return Show(*n);
+  }
+  if (command == "replay" && words.size() == 3) {
+    if (const auto refused = line.OnlyOptions(command, {"json"})) return *refused;
+    const auto n = ParseLevelNumber(words[1]);
+    if (!n) return Fail("not a level number: '" + words[1] + "'");
+    return Replay(*n, words[2]);
+  }
+  // The solutions are named on the command line, so the tool works from
+  // wherever it is installed.
+  if (command == "check" && words.size() == 2) {
+    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
+    return Check(words[1]);
+  }
+  if (command == "solve" && words.size() == 2) {
+    if (const auto refused = line.OnlyOptions(command, {"max-seconds", "max-memory"})) {
+      return *refused;
+    }
+    std::string error;
+    const auto request = ReadSolveRequest(line, &error);
+    if (!request) return Fail(error);
+    return SolveFile(*request);
+  }
+  return line.Usage();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    if (argc >= 2 && std::strcmp(argv[1], "show") == 0 && argc == 3) {
-      const auto n = ParseLevelNumber(argv[2]);
-      if (!n) return Fail(std::string("not a level number: '") + argv[2] + "'");
-      return Show(*n);
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "replay") == 0 && (argc == 4 || argc == 5)) {
-      if (argc == 5 && std::strcmp(argv[4], "--json") != 0) {
-        return Fail(std::string("unknown option '") + argv[4] + "'");
-      }
-      const auto n = ParseLevelNumber(argv[2]);
-      if (!n) return Fail(std::string("not a level number: '") + argv[2] + "'");
-      return Replay(*n, argv[3]);
-    }
-    // The solutions are named on the command line, so the tool works from
-    // wherever it is installed.
-    if (argc == 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2]);
-    if (argc >= 3 && std::strcmp(argv[1], "solve") == 0) {
-      std::string error;
-      const auto request = ParseSolveArgs(argc, argv, &error);
-      if (!request) return Fail(error);
-      return SolveFile(*request);
-    }
-    std::cerr << kUsage;
-    return 2;
+    cratory::tools::CommandLine line(
+        "cratory-levels", kUsage, {{"json", false}, {"max-seconds", true}, {"max-memory", true}});
+    if (const auto done = line.Parse(argc, argv)) return *done;
+    return Run(line);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

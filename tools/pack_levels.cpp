@@ -1,5 +1,5 @@
 // Turns the readable level file into the records compiled into the game.
-// Usage: cratory-pack-levels LEVELS.txt OUT.h OUT.cpp
+// Usage: cratory-pack-levels LEVELS.txt OUT.h OUT.cpp (failures: exit status 2)
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +11,7 @@
 
 #include "engine/level_notation.h"
 #include "environment/whole_file.h"
+#include "tools/command_line.h"
 
 namespace {
 
@@ -24,20 +25,19 @@ bool WriteIfChanged(const std::string& path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: cratory-pack-levels LEVELS.txt OUT.h OUT.cpp\n";
-    return 2;
-  }
-  const std::optional<std::string> text = cratory::ReadWholeFile(argv[1]);
+  cratory::tools::CommandLine line("cratory-pack-levels",
+                                   "usage: cratory-pack-levels LEVELS.txt OUT.h OUT.cpp\n", {});
+  if (const auto done = line.Parse(argc, argv)) return *done;
+  if (line.Operands().size() != 3) return line.Usage();
+  const std::string& source = line.Operands()[0];
+  const std::optional<std::string> text = cratory::ReadWholeFile(source);
   if (!text) {
-    std::cerr << argv[1] << ": cannot read\n";
-    return 1;
+    return line.Fail(source + ": cannot read");
   }
   std::string error;
   const auto levels = cratory::ParseLevelFile(*text, &error);
   if (!levels) {
-    std::cerr << argv[1] << ": " << error << "\n";
-    return 1;
+    return line.Fail(source + ": " + error);
   }
   std::set<std::string> names;
   for (const auto& level : *levels) {
@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     for (char c : level.name)
       upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!names.insert(upper).second) {
-      std::cerr << argv[1] << ": level " << level.name << " appears twice\n";
-      return 1;
+      return line.Fail(source + ": level " + level.name + " appears twice");
     }
   }
 
@@ -80,9 +79,9 @@ int main(int argc, char** argv) {
   src << "};\nconst std::size_t kLevelRecordCount = " << levels->size()
       << ";\n}  // namespace cratory::generated\n";
 
-  if (!WriteIfChanged(argv[2], header) || !WriteIfChanged(argv[3], src.str())) {
-    std::cerr << "cannot write the generated sources\n";
-    return 1;
+  if (!WriteIfChanged(line.Operands()[1], header) ||
+      !WriteIfChanged(line.Operands()[2], src.str())) {
+    return line.Fail("cannot write the generated sources");
   }
   return 0;
 }

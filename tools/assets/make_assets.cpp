@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <stdexcept>
 
 #include "tools/assets/assets.h"
+#include "tools/command_line.h"
 
 namespace fs = std::filesystem;
 using namespace cratory::assets;
@@ -146,13 +146,14 @@ std::string IcoFile16(const Canvas& icon) {
 }  // namespace cratory::assets
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: cratory-make-assets RESOURCES_DIR\n";
-    return 2;
-  }
+  cratory::tools::CommandLine line("cratory-make-assets",
+                                   "usage: cratory-make-assets RESOURCES_DIR\n", {});
+  if (const auto done = line.Parse(argc, argv)) return *done;
+  if (line.Operands().size() != 1) return line.Usage();
+  const std::string resources = line.Operands()[0];
   try {
-    const fs::path images = fs::path(argv[1]) / "images";
-    const fs::path sounds = fs::path(argv[1]) / "sounds";
+    const fs::path images = fs::path(resources) / "images";
+    const fs::path sounds = fs::path(resources) / "sounds";
     fs::create_directories(images);
     fs::create_directories(sounds);
     for (const auto& [name, sprite] : BoardSprites())
@@ -164,15 +165,14 @@ int main(int argc, char** argv) {
     const Canvas icon = MainIcon();
     Save(Indexed(icon), images / "mainicon.png", "PNG");
     Save(IcoFile16(icon), images / "mainicon.ico");
-    const fs::path icons = fs::path(argv[1]) / "icons";
+    const fs::path icons = fs::path(resources) / "icons";
     fs::create_directories(icons);
     for (const int size : kDesktopIconSizes) {
       Save(Indexed(AppIcon(size)), icons / ("cratory-" + std::to_string(size) + ".png"), "PNG");
     }
     for (const auto& [name, samples] : Sounds()) Save(WaveFile(samples), sounds / (name + ".wav"));
   } catch (const std::exception& e) {
-    std::cerr << "cratory-make-assets: " << e.what() << "\n";
-    return 1;
+    return line.Fail(e.what());
   }
   return 0;
 }
