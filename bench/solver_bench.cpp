@@ -141,6 +141,7 @@ class Bench {
   explicit Bench(const Args& args) : args_(args) {
     options_.aids = args.aids;
     options_.limits.maxBytes = args.mib << 20;
+    options_.limits.countHeld = true;
   }
 
   // Each room in a process of its own, so that its peak memory is its own.

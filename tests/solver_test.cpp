@@ -382,6 +382,78 @@ TEST(Solver, OptimalCountsMatchExhaustiveSearch) {
   }
 }
 
+// Rooms made by the generator, each with the figures the solver gave before
+// its tables were packed: the lengths, and the positions expanded and stored.
+// The generator measures a room's difficulty by the plain search's positions
+// and must make a set again from its seed, so the search must take exactly
+// the path it took then, and its default memory limit must stop it where it
+// stopped then; the aided searches are held to their paths as well.
+const char* const kLevel40 =
+    "_________#####__\n___####__#---#__\n___#--#__#-$-#__\n___#--##_#--.#__\n"
+    "___#--@#_#*$-#__\n___#--$####--#__\n___##---.----#__\n____#--###-$.#__\n"
+    "____#.-#_#---#__\n____####_#####__";
+const char* const kLevel60 =
+    "___####_________\n__##-.#_________\n__#-*-#_####____\n__#---###--####_\n"
+    "__#-$###-*.---#_\n__#-$@$-------#_\n__#----##$.*-##_\n__#######.-###__\n"
+    "________####____";
+const char* const kLevel75 =
+    "___###########__\n___#@------..#__\n__##$---###**#__\n__#-------#--#__\n"
+    "__#-------#**#__\n__##--#####**#__\n__#------#####__\n__#--#-$-#______\n"
+    "__#--#--##______\n__#######_______";
+const char* const kLevel80 =
+    "__######________\n__#----#________\n__#--$-#________\n__###--######___\n"
+    "___#---$---.#___\n___#---##*.*#___\n___##$.#-.-##___\n__##---#-$@#____\n"
+    "__#----##-$##___\n__#-$-.#----#___\n__#.-###-$-.#___\n__####_#----#___\n"
+    "_______######___";
+
+TEST(Solver, TakesThePathItTookBeforeItsTablesWerePacked) {
+  struct Recorded {
+    const char* room;
+    Goal goal;
+    bool aided;
+    std::size_t maxMiB;  // 0: no limit
+    SolveStatus status;
+    int length;  // in the goal's unit
+    std::size_t expanded;
+    std::size_t stored;
+  };
+  const Recorded recorded[] = {
+      {kLevel40, Goal::Pushes, false, 0, SolveStatus::Solved, 20, 1504, 2227},
+      {kLevel40, Goal::Moves, false, 0, SolveStatus::Solved, 51, 12592, 25154},
+      {kLevel40, Goal::Pushes, true, 0, SolveStatus::Solved, 20, 1170, 1477},
+      {kLevel40, Goal::Moves, true, 0, SolveStatus::Solved, 51, 9280, 20202},
+      {kLevel60, Goal::Pushes, false, 0, SolveStatus::Solved, 21, 1476, 3095},
+      {kLevel60, Goal::Moves, false, 0, SolveStatus::Solved, 52, 26751, 55615},
+      {kLevel60, Goal::Pushes, true, 0, SolveStatus::Solved, 21, 741, 1371},
+      {kLevel60, Goal::Moves, true, 0, SolveStatus::Solved, 52, 23093, 49617},
+      {kLevel75, Goal::Pushes, false, 0, SolveStatus::Solved, 29, 109, 167},
+      {kLevel75, Goal::Moves, false, 0, SolveStatus::Solved, 64, 1553, 2056},
+      {kLevel75, Goal::Pushes, true, 0, SolveStatus::Solved, 29, 109, 154},
+      {kLevel75, Goal::Moves, true, 0, SolveStatus::Solved, 64, 1157, 1771},
+      {kLevel80, Goal::Pushes, false, 0, SolveStatus::Solved, 27, 1669, 6714},
+      // Stopped by the memory limit as charged by default.
+      {kLevel80, Goal::Moves, false, 40, SolveStatus::OutOfMemory, 0, 91352, 425990},
+  };
+  for (const Recorded& r : recorded) {
+    Grid grid{};
+    const Puzzle puzzle = Load(r.room, &grid);
+    SolveOptions options;
+    options.goal = r.goal;
+    if (r.aided) options.aids = SearchAids::All();
+    if (r.maxMiB > 0) options.limits.maxBytes = r.maxMiB << 20;
+    const SolveResult result = Solve(puzzle, options);
+    const std::string name = std::string(r.room).substr(0, 40) +
+                             (r.goal == Goal::Moves ? " moves" : " pushes") +
+                             (r.aided ? " aided" : " plain");
+    ASSERT_EQ(result.status, r.status) << name;
+    EXPECT_EQ(result.expanded, r.expanded) << name;
+    EXPECT_EQ(result.stored, r.stored) << name;
+    if (r.status != SolveStatus::Solved) continue;
+    EXPECT_EQ(r.goal == Goal::Moves ? result.moves : result.pushes, r.length) << name;
+    EXPECT_EQ(ReplayThroughEngine(grid, result.solution), "") << name;
+  }
+}
+
 TEST(TextLevel, ReadsTheUsualNotationAndRefusesBadInput) {
   std::string error;
   const auto grid = ParseLevelText(";comment\n\n  ###\n###.#\n#@$ #\n#####\n\n", &error);

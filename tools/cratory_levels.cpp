@@ -227,6 +227,7 @@ int SolveFile(const SolveRequest& request) {
   const auto start = std::chrono::steady_clock::now();
   cratory::levelgen::SearchLimits limits;
   limits.maxBytes = request.maxMiB << 20;
+  limits.countHeld = true;
   if (request.maxSeconds) {
     limits.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                   std::chrono::duration<double>(*request.maxSeconds));

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <unordered_map>
 
 #include "engine/direction.h"
@@ -150,57 +149,42 @@ int Hungarian(const std::vector<int>& cost, int n, std::vector<int>& u, std::vec
   return total;
 }
 
-struct Node {
-  Bits boxes;
-  std::uint64_t hash;  // boxes and keeper
-  std::uint32_t parent;
-  std::uint32_t g;
-  std::uint16_t h;
-  std::uint8_t keeper;       // exact for the moves goals, else the lowest reachable cell
-  std::uint8_t boxFrom;      // the push that led here
-  std::uint8_t dir;          //
-  std::uint8_t walkCounted;  // h already holds the walk to the first push
-  std::uint16_t pushBound;   // the matching bound alone, when h holds more
-};
-// The bound of the pushes fits in the padding: the plain search's tables,
-// and so where its memory limit stops it, stay as they were.
-static_assert(sizeof(Node) == 56);
-
-// The bound of one set of boxes: it does not depend on the keeper, and many
-// positions share their boxes, so it is worked out once per set.
-struct BoundEntry {
-  Bits boxes;
-  std::uint64_t hash;
-  std::int32_t bound;  // -1: some box can reach no target
-};
-
-// Items in blocks of fixed size: the store grows without moving what it
-// holds, so growing never needs twice the memory, and its size in bytes is
-// known exactly.
+// Items in blocks of fixed size, `width` values each: a column grows without
+// moving what it holds, so growing never needs twice the memory, and its
+// size in bytes is known exactly.
 template <class T>
-class BlockStore {
+class Column {
  public:
-  static constexpr std::uint32_t kBlockBits = 14;
-  static constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
+  static constexpr std::uint32_t kBlockBits = 16;
+  static constexpr std::uint32_t kBlockItems = 1u << kBlockBits;
 
-  T& operator[](std::uint32_t i) { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
-  const T& operator[](std::uint32_t i) const {
-    return blocks_[i >> kBlockBits][i & (kBlockSize - 1)];
+  explicit Column(int width = 1) : width_(static_cast<std::size_t>(width)) {}
+  T* At(std::uint32_t i) {
+    return blocks_[i >> kBlockBits].get() + (i & (kBlockItems - 1)) * width_;
   }
-  std::uint32_t Add(const T& item) {
-    if (size_ == blocks_.size() * kBlockSize) blocks_.push_back(std::make_unique<T[]>(kBlockSize));
-    (*this)[size_] = item;
+  const T* At(std::uint32_t i) const {
+    return blocks_[i >> kBlockBits].get() + (i & (kBlockItems - 1)) * width_;
+  }
+  T& operator[](std::uint32_t i) { return *At(i); }
+  const T& operator[](std::uint32_t i) const { return *At(i); }
+  // Room for one item more; returns its number.
+  std::uint32_t Add() {
+    if (size_ == blocks_.size() * kBlockItems) {
+      blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockItems * width_));
+    }
     return size_++;
   }
   std::uint32_t Size() const { return size_; }
-  std::size_t Bytes() const { return blocks_.size() * kBlockSize * sizeof(T); }
+  std::size_t Bytes() const { return blocks_.size() * kBlockItems * width_ * sizeof(T); }
 
  private:
+  std::size_t width_;
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::uint32_t size_ = 0;
 };
 
 // Open addressing over item numbers; a slot holds number + 1, 0 is free.
+// The items themselves hold the keys, so a slot costs four bytes.
 class HashIndex {
  public:
   // Number + 1 of the item `same` accepts, or 0.
@@ -215,7 +199,7 @@ class HashIndex {
   // Files the item, in place of an equal one if there is one.
   template <class HashOf, class Same>
   void Put(std::uint32_t item, std::uint64_t hash, HashOf hashOf, Same same) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow(hashOf);
+    if ((count_ + 1) * 10 > slots_.size() * 7) Grow(hashOf);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const std::uint32_t e = slots_[i];
@@ -246,19 +230,59 @@ class HashIndex {
   std::size_t count_ = 0;
 };
 
-// An entry of the open list. Among equal f the deeper position comes first
-// (it is nearer a solution), then the one made first: the order is total, so
-// every standard library's heap takes the same path.
-struct Entry {
-  std::uint32_t f;
-  std::uint32_t g;
-  std::uint32_t node;  // node numbers rise in the order positions are made
+// What the solver's first tables held, which the default memory limit still
+// charges (see SearchLimits::countHeld): 56 bytes a position and 48 a set of
+// boxes, in blocks of 2^14, each with an index of four-byte slots at most
+// half full, and 12 bytes an open entry.
+class FirstTables {
+ public:
+  void Position(bool known) { Filed(known, positions_, positionSlots_, positionKeys_); }
+  void BoxSet() { Filed(false, boxSets_, boxSetSlots_, boxSetKeys_); }
+  std::size_t Bytes(std::size_t open) const {
+    constexpr std::size_t kBlock = std::size_t{1} << 14;
+    auto blocks = [&](std::size_t items, std::size_t size) {
+      return (items + kBlock - 1) / kBlock * kBlock * size;
+    };
+    return blocks(positions_, 56) + positionSlots_ * 4 + blocks(boxSets_, 48) + boxSetSlots_ * 4 +
+           open * 12;
+  }
+
+ private:
+  static void Filed(bool known, std::size_t& items, std::size_t& slots, std::size_t& keys) {
+    ++items;
+    if ((keys + 1) * 2 > slots) slots *= 2;
+    if (!known) ++keys;
+  }
+  // The number 0, "no parent", took a position of its own.
+  std::size_t positions_ = 1, positionSlots_ = 1 << 12, positionKeys_ = 0;
+  std::size_t boxSets_ = 0, boxSetSlots_ = 1 << 12, boxSetKeys_ = 0;
 };
-bool ComesAfter(const Entry& a, const Entry& b) {
-  if (a.f != b.f) return a.f > b.f;
-  if (a.g != b.g) return a.g < b.g;
-  return a.node > b.node;
+
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  x ^= x >> 33;
+  return x;
 }
+
+// An entry of the open list, ordered as a number: f first, then among equal
+// f the deeper position (it is nearer a solution), then the one made first.
+// The order is total, so every standard library's heap takes the same path.
+using Entry = std::uint64_t;
+constexpr std::uint32_t kMaxG = 0xFFFF;
+Entry MakeEntry(std::uint32_t f, std::uint32_t g, std::uint32_t node) {
+  return (std::uint64_t{std::min<std::uint32_t>(f, kMaxG)} << 48) |
+         (std::uint64_t{kMaxG - g} << 32) | node;
+}
+std::uint32_t EntryNode(Entry e) {
+  return static_cast<std::uint32_t>(e);
+}
+
+// h of a stored position, and whether it holds the walk to the first push.
+constexpr std::uint16_t kWalkCounted = 0x8000;
+constexpr std::uint16_t kHMask = 0x7FFF;
 
 class Search {
  public:
@@ -276,11 +300,17 @@ class Search {
     frozenWalls_ = opt_.aids.frozenWalls;
     ComputeDistances();
     if (walkBound_) ComputeLoneBoxMoves();
-    std::mt19937_64 rng(0x5eed'c0de'1234ULL);
-    zBox_.resize(n_);
-    zKeeper_.resize(n_);
-    for (int i = 0; i < n_; ++i) zBox_[i] = rng(), zKeeper_[i] = rng();
+    // A stored position packs its boxes over the cells a box may stand on.
+    liveIndex_.assign(n_, -1);
+    int live = 0;
+    for (int c = 0; c < n_; ++c) {
+      if (live_[c]) liveIndex_[c] = live++, liveCell_.push_back(c);
+    }
+    words_ = std::max(1, (live + 63) / 64);
+    keys_ = Column<std::uint64_t>(words_);
+    boundKeys_ = Column<std::uint64_t>(words_);
     for (int t : pz_.Targets()) Set(targetBits_, t);
+    targetKey_ = Pack(targetBits_);
     dist_.resize(n_);
     reach_.resize(n_);
     from_.resize(n_);
@@ -295,14 +325,51 @@ class Search {
  private:
   // Push distance from cell to target index t ignoring other boxes.
   int PushDist(int t, int cell) const { return pushDist_[t * n_ + cell]; }
-  // The hash of a set of boxes that the search keeps up push by push.
-  std::uint64_t BoxHash(const Bits& boxes) const {
-    std::uint64_t hash = 0;
+  // A set of boxes packed over the live cells, as the tables hold it; every
+  // box must stand on a live cell.
+  Bits Pack(const Bits& boxes) const {
+    Bits key{};
     for (int w = 0; w < 4; ++w) {
-      for (std::uint64_t m = boxes[w]; m; m &= m - 1) hash ^= zBox_[w * 64 + std::countr_zero(m)];
+      for (std::uint64_t m = boxes[w]; m; m &= m - 1) {
+        Set(key, liveIndex_[w * 64 + std::countr_zero(m)]);
+      }
     }
+    return key;
+  }
+  Bits Unpack(const std::uint64_t* key) const {
+    Bits boxes{};
+    for (int w = 0; w < words_; ++w) {
+      for (std::uint64_t m = key[w]; m; m &= m - 1)
+        Set(boxes, liveCell_[w * 64 + std::countr_zero(m)]);
+    }
+    return boxes;
+  }
+  bool SameKey(const std::uint64_t* a, const Bits& b) const {
+    return std::equal(a, a + words_, b.begin());
+  }
+  std::uint64_t KeyHash(const std::uint64_t* key) const {
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL;
+    for (int w = 0; w < words_; ++w) hash = Mix(hash ^ key[w]);
     return hash;
   }
+  static std::uint64_t PositionHash(std::uint64_t boxHash, int keeper) {
+    return Mix(boxHash + static_cast<std::uint64_t>(keeper) + 1);
+  }
+  std::uint64_t StoredHash(std::uint32_t i) const {
+    return PositionHash(KeyHash(keys_.At(i)), keepers_[i]);
+  }
+  // A stored position's h without its mark.
+  int StoredH(std::uint32_t i) const { return hs_[i] & kHMask; }
+
+  // A position about to be stored.
+  struct Candidate {
+    Bits key;
+    std::uint64_t hash;
+    int keeper;
+    std::uint32_t parent;
+    std::uint32_t g;
+    int h;
+  };
 
   void ComputeDistances();
   void FillPushDist(const Bits& walls, int* dist);
@@ -314,15 +381,22 @@ class Search {
   bool Start();
   bool AtLimit();
   std::size_t Bytes() const;
+  std::size_t FixedBytes() const;
   std::uint32_t PopBest();
   void PushOpen(std::uint32_t index);
   void Expand(std::uint32_t index);
   int WalkToFirstPush(const Bits& boxes) const;
-  void TryPush(std::uint32_t parentIndex, const Node& parent, int stand, int dir);
-  void Admit(const Node& child);
+  struct Parent {
+    std::uint32_t index;
+    std::uint32_t g;
+    Bits boxes;
+    Bits key;
+  };
+  void TryPush(const Parent& parent, int stand, int dir);
+  void Admit(const Candidate& child);
   SolveResult Finish(std::uint32_t index);
 
-  int Bound(const Bits& boxes, std::uint64_t boxHash);
+  int Bound(const Bits& boxes, const Bits& key, std::uint64_t boxHash);
   int Matching(const Bits& boxes);
   // Fills dist_ from the keeper over cells without boxes; returns the lowest
   // reachable cell.
@@ -330,7 +404,8 @@ class Search {
   bool Frozen(const Bits& boxes, int cell, std::vector<int>& group);
   bool AxisBlocked(const Bits& boxes, int cell, int dirA, std::vector<int>& group);
   bool Deadlocked(const Bits& boxes, int cell);
-  std::uint32_t FindNode(const Node& node) const;
+  // Number + 1 of the stored position with this key and keeper, or 0.
+  std::uint32_t FindNode(const Bits& key, int keeper, std::uint64_t hash) const;
   std::string Rebuild(std::uint32_t last) const;
 
   const Puzzle& pz_;
@@ -356,18 +431,30 @@ class Search {
   int weight_ = 1;
   std::vector<int> pushDist_;
   std::vector<bool> live_;
-  std::vector<std::uint64_t> zBox_, zKeeper_;
-  Bits targetBits_{};
+  Bits targetBits_{}, targetKey_{};
+  std::vector<int> liveIndex_, liveCell_;
+  int words_ = 1;  // of a packed set of boxes
   std::vector<int> dist_, reach_, from_, queue_;
   std::vector<char> asWall_;
   std::vector<int> cost_, hu_, hv_, hp_, hway_, hminv_;
   std::vector<char> hused_;
   std::vector<int> boxList_;
-  BlockStore<Node> nodes_;
+  // The stored positions, by number, column by column; number 0 stands for
+  // "no parent". The push that made a position is read from its boxes and
+  // its parent's.
+  Column<std::uint64_t> keys_;     // the boxes, packed
+  Column<std::uint8_t> keepers_;   // exact for the moves goals, else the lowest reachable cell
+  Column<std::uint32_t> parents_;  //
+  Column<std::uint16_t> gs_;       //
+  Column<std::uint16_t> hs_;       // and kWalkCounted
   HashIndex nodeIndex_;
-  BlockStore<BoundEntry> bounds_;
+  // The bound of one set of boxes: it does not depend on the keeper, and
+  // many positions share their boxes, so it is worked out once per set.
+  Column<std::uint64_t> boundKeys_;
+  Column<std::int16_t> bounds_;  // -1: some box can reach no target
   HashIndex boundIndex_;
   std::vector<Entry> open_;
+  FirstTables first_;
   // Fewest moves to bring one box home alone, by keeper and box cell.
   std::vector<std::uint16_t> loneBox_;
   // Corral search: each cell's region the keeper cannot reach (-1: none),
@@ -416,7 +503,8 @@ void Search::FillPushDist(const Bits& walls, int* dist) {
 // Past a cap on their memory the plain ones stand in: smaller, so still a
 // bound.
 const int* Search::PushDistAround(const Bits& frozen) {
-  const std::uint64_t hash = BoxHash(frozen);
+  std::uint64_t hash = 0;
+  for (std::uint64_t w : frozen) hash = Mix(hash ^ w);
   const auto seen = aroundIndex_.find(hash);
   if (seen != aroundIndex_.end()) {
     const Around& a = around_[seen->second];
@@ -510,15 +598,17 @@ int Search::Matching(const Bits& boxes) {
   return total >= kInf ? -1 : total;
 }
 
-int Search::Bound(const Bits& boxes, std::uint64_t boxHash) {
-  const std::uint32_t seen = boundIndex_.Find(boxHash, [&](std::uint32_t i) {
-    return bounds_[i].hash == boxHash && bounds_[i].boxes == boxes;
-  });
-  if (seen != 0) return bounds_[seen - 1].bound;
+int Search::Bound(const Bits& boxes, const Bits& key, std::uint64_t boxHash) {
+  const std::uint32_t seen =
+      boundIndex_.Find(boxHash, [&](std::uint32_t i) { return SameKey(boundKeys_.At(i), key); });
+  if (seen != 0) return bounds_[seen - 1];
   const int bound = Matching(boxes);
-  const std::uint32_t index = bounds_.Add({boxes, boxHash, bound});
+  const std::uint32_t index = boundKeys_.Add();
+  std::copy_n(key.begin(), words_, boundKeys_.At(index));
+  bounds_[bounds_.Add()] = static_cast<std::int16_t>(bound);
+  first_.BoxSet();
   boundIndex_.Put(
-      index, boxHash, [&](std::uint32_t i) { return bounds_[i].hash; },
+      index, boxHash, [&](std::uint32_t i) { return KeyHash(boundKeys_.At(i)); },
       [](std::uint32_t) { return false; });
   return bound;
 }
@@ -571,16 +661,14 @@ bool Search::Deadlocked(const Bits& boxes, int cell) {
   return false;
 }
 
-std::uint32_t Search::FindNode(const Node& node) const {
-  return nodeIndex_.Find(node.hash, [&](std::uint32_t i) {
-    const Node& other = nodes_[i];
-    return other.hash == node.hash && other.keeper == node.keeper && other.boxes == node.boxes;
-  });
+std::uint32_t Search::FindNode(const Bits& key, int keeper, std::uint64_t hash) const {
+  return nodeIndex_.Find(
+      hash, [&](std::uint32_t i) { return keepers_[i] == keeper && SameKey(keys_.At(i), key); });
 }
 
 std::string Search::Rebuild(std::uint32_t last) const {
   std::vector<std::uint32_t> chain;
-  for (std::uint32_t i = last; nodes_[i].parent != 0; i = nodes_[i].parent) chain.push_back(i);
+  for (std::uint32_t i = last; parents_[i] != 0; i = parents_[i]) chain.push_back(i);
   std::reverse(chain.begin(), chain.end());
   Bits boxes{};
   for (int b : pz_.Boxes()) Set(boxes, b);
@@ -588,9 +676,17 @@ std::string Search::Rebuild(std::uint32_t last) const {
   std::string out;
   std::vector<int> dist(n_), from(n_), queue;
   for (std::uint32_t i : chain) {
-    const Node& node = nodes_[i];
-    const int box = node.boxFrom;
-    const int dir = node.dir;
+    // The push: the one box gone from the parent's set, and where it went.
+    const Bits before = Unpack(keys_.At(parents_[i]));
+    const Bits after = Unpack(keys_.At(i));
+    int box = 0;
+    int to = 0;
+    for (int w = 0; w < 4; ++w) {
+      if (const std::uint64_t gone = before[w] & ~after[w]) box = w * 64 + std::countr_zero(gone);
+      if (const std::uint64_t came = after[w] & ~before[w]) to = w * 64 + std::countr_zero(came);
+    }
+    int dir = 0;
+    while (pz_.Neighbour(box, dir) != to) ++dir;
     const int stand = pz_.Neighbour(box, dir + (dir < 2 ? 2 : -2));
     // Shortest walk to the cell behind the box.
     std::fill(dist.begin(), dist.end(), -1);
@@ -619,16 +715,21 @@ std::string Search::Rebuild(std::uint32_t last) const {
 }
 
 std::size_t Search::Bytes() const {
-  return nodes_.Bytes() + nodeIndex_.Bytes() + bounds_.Bytes() + boundIndex_.Bytes() +
-         open_.size() * sizeof(Entry) + pushDist_.size() * sizeof(int) +
-         loneBox_.size() * sizeof(std::uint16_t) + aroundBytes_;
+  return keys_.Bytes() + keepers_.Bytes() + parents_.Bytes() + gs_.Bytes() + hs_.Bytes() +
+         nodeIndex_.Bytes() + boundKeys_.Bytes() + bounds_.Bytes() + boundIndex_.Bytes() +
+         open_.capacity() * sizeof(Entry) + FixedBytes();
+}
+
+std::size_t Search::FixedBytes() const {
+  return pushDist_.size() * sizeof(int) + loneBox_.size() * sizeof(std::uint16_t) + aroundBytes_;
 }
 
 bool Search::AtLimit() {
   const SearchLimits& limits = opt_.limits;
-  const std::size_t bytes = Bytes();
-  result_.bytes = std::max(result_.bytes, bytes);
-  result_.stored = nodes_.Size();
+  const std::size_t held = Bytes();
+  result_.bytes = std::max(result_.bytes, held);
+  result_.stored = keys_.Size();
+  const std::size_t bytes = limits.countHeld ? held : first_.Bytes(open_.size()) + FixedBytes();
   if (result_.expanded >= limits.maxExpanded) {
     result_.status = SolveStatus::OutOfBudget;
     return true;
@@ -647,56 +748,68 @@ bool Search::AtLimit() {
 }
 
 void Search::PushOpen(std::uint32_t index) {
-  const Node& node = nodes_[index];
-  open_.push_back({node.g + static_cast<std::uint32_t>(weight_ * node.h), node.g, index});
-  std::push_heap(open_.begin(), open_.end(), ComesAfter);
+  const std::uint32_t g = gs_[index];
+  const auto h = static_cast<std::uint32_t>(StoredH(index));
+  open_.push_back(MakeEntry(g + static_cast<std::uint32_t>(weight_) * h, g, index));
+  std::push_heap(open_.begin(), open_.end(), std::greater<>());
 }
 
 // The best open position still current, or 0 when a cheaper way to the same
 // position has replaced it.
 std::uint32_t Search::PopBest() {
-  std::pop_heap(open_.begin(), open_.end(), ComesAfter);
-  const std::uint32_t index = open_.back().node;
+  std::pop_heap(open_.begin(), open_.end(), std::greater<>());
+  const std::uint32_t index = EntryNode(open_.back());
   open_.pop_back();
-  return FindNode(nodes_[index]) == index + 1 ? index : 0;
+  Bits key{};
+  std::copy_n(keys_.At(index), words_, key.begin());
+  return FindNode(key, keepers_[index], StoredHash(index)) == index + 1 ? index : 0;
 }
 
-void Search::Admit(const Node& child) {
-  if (!weighted_ && child.g + child.h >= opt_.knownLength) return;
-  const std::uint32_t seen = FindNode(child);
-  if (seen != 0 && nodes_[seen - 1].g <= child.g) return;
-  const std::uint32_t index = nodes_.Add(child);
+void Search::Admit(const Candidate& child) {
+  if (!weighted_ && child.g + static_cast<std::uint32_t>(child.h) >= opt_.knownLength) return;
+  const std::uint32_t seen = FindNode(child.key, child.keeper, child.hash);
+  if (seen != 0 && gs_[seen - 1] <= child.g) return;
+  const std::uint32_t index = keys_.Add();
+  std::copy_n(child.key.begin(), words_, keys_.At(index));
+  keepers_[keepers_.Add()] = static_cast<std::uint8_t>(child.keeper);
+  parents_[parents_.Add()] = child.parent;
+  gs_[gs_.Add()] = static_cast<std::uint16_t>(child.g);
+  hs_[hs_.Add()] = static_cast<std::uint16_t>(child.h);
+  first_.Position(seen != 0);
   nodeIndex_.Put(
-      index, child.hash, [&](std::uint32_t i) { return nodes_[i].hash; },
+      index, child.hash, [&](std::uint32_t i) { return StoredHash(i); },
       [&](std::uint32_t i) {
-        const Node& other = nodes_[i];
-        return other.hash == child.hash && other.keeper == child.keeper &&
-               other.boxes == child.boxes;
+        return keepers_[i] == child.keeper && SameKey(keys_.At(i), child.key);
       });
   PushOpen(index);
 }
 
 bool Search::Start() {
   Bits start{};
-  std::uint64_t boxHash = 0;
-  for (int b : pz_.Boxes()) Set(start, b), boxHash ^= zBox_[b];
-  const int h0 = Bound(start, boxHash);
+  for (int b : pz_.Boxes()) Set(start, b);
+  const bool live = std::all_of(pz_.Boxes().begin(), pz_.Boxes().end(),
+                                [&](int b) { return static_cast<bool>(live_[b]); });
+  const Bits key = live ? Pack(start) : Bits{};
+  const int h0 = live ? Bound(start, key, KeyHash(key.data())) : -1;
   result_.lowerBound = std::max(h0, 0);
   if (h0 < 0) {
     result_.status = SolveStatus::Unsolvable;
     return false;
   }
-  nodes_.Add(Node{});  // number 0 stands for "no parent"
-  Node root{};
-  root.boxes = start;
+  // Number 0 stands for "no parent".
+  keys_.Add();
+  std::fill_n(keys_.At(0), words_, 0);
+  keepers_.Add();
+  parents_[parents_.Add()] = 0;
+  gs_.Add();
+  hs_.Add();
+  Candidate root{};
+  root.key = key;
   const int lowest = Flood(start, pz_.Keeper());
-  root.keeper = static_cast<std::uint8_t>(exactKeeper_ ? pz_.Keeper() : lowest);
-  root.hash = boxHash ^ zKeeper_[root.keeper];
-  root.h = static_cast<std::uint16_t>(h0);
-  root.pushBound = root.h;
-  if (walkBound_) {
-    root.h = static_cast<std::uint16_t>(std::max(h0, LoneBoxBound(start, pz_.Keeper())));
-  }
+  root.keeper = exactKeeper_ ? pz_.Keeper() : lowest;
+  root.hash = PositionHash(KeyHash(key.data()), root.keeper);
+  root.h = h0;
+  if (walkBound_) root.h = std::max(h0, LoneBoxBound(start, pz_.Keeper()));
   Admit(root);
   return true;
 }
@@ -801,27 +914,29 @@ bool Search::ChooseCorral(const Bits& boxes) {
 }
 
 void Search::Expand(std::uint32_t index) {
-  const Node node = nodes_[index];
-  Flood(node.boxes, node.keeper);
-  if (exactKeeper_ && !node.walkCounted) {
+  Parent node{index, gs_[index], Unpack(keys_.At(index)), {}};
+  std::copy_n(keys_.At(index), words_, node.key.begin());
+  Flood(node.boxes, keepers_[index]);
+  if (exactKeeper_ && (hs_[index] & kWalkCounted) == 0) {
     // Counted when first taken from the list: if the walk raises its
     // estimate the position goes back and waits its turn.
-    Node& stored = nodes_[index];
-    stored.walkCounted = 1;
+    const int stored = StoredH(index);
     const int walk = WalkToFirstPush(node.boxes);
     // With the lone-box bound h may hold more than the pushes already, the
     // walk included: the walk adds to the pushes, not to that.
-    const int h = walkBound_ ? std::max<int>(stored.h, stored.pushBound + walk) : stored.h + walk;
-    if (h > stored.h) {
-      stored.h = static_cast<std::uint16_t>(h);
-      if (weighted_ || stored.g + stored.h < opt_.knownLength) PushOpen(index);
+    const int h =
+        walkBound_ ? std::max(stored, Bound(node.boxes, node.key, KeyHash(node.key.data())) + walk)
+                   : stored + walk;
+    hs_[index] = static_cast<std::uint16_t>(std::max(h, stored) | kWalkCounted);
+    if (h > stored) {
+      if (weighted_ || node.g + static_cast<std::uint32_t>(h) < opt_.knownLength) PushOpen(index);
       return;
     }
   }
   ++result_.expanded;
   if (corrals_ && ChooseCorral(node.boxes)) {
     reach_.swap(dist_);
-    for (int push : bestPushes_) TryPush(index, node, push / 4, push % 4);
+    for (int push : bestPushes_) TryPush(node, push / 4, push % 4);
     return;
   }
   // A corral no push can ever enter holds a box that must move: a dead end
@@ -831,33 +946,33 @@ void Search::Expand(std::uint32_t index) {
   reach_.swap(dist_);
   for (int stand = 0; stand < n_; ++stand) {
     if (reach_[stand] < 0) continue;
-    for (int d = 0; d < 4; ++d) TryPush(index, node, stand, d);
+    for (int d = 0; d < 4; ++d) TryPush(node, stand, d);
   }
 }
 
-void Search::TryPush(std::uint32_t parentIndex, const Node& parent, int stand, int dir) {
+void Search::TryPush(const Parent& parent, int stand, int dir) {
   const int box = pz_.Neighbour(stand, dir);
   if (box < 0 || !Test(parent.boxes, box)) return;
   const int to = pz_.Neighbour(box, dir);
   if (to < 0 || Test(parent.boxes, to) || !live_[to]) return;
-  Node child{};
-  child.boxes = parent.boxes;
-  Clear(child.boxes, box);
-  Set(child.boxes, to);
-  if (Deadlocked(child.boxes, to)) return;
-  const std::uint64_t boxHash = parent.hash ^ zKeeper_[parent.keeper] ^ zBox_[box] ^ zBox_[to];
-  const int h = Bound(child.boxes, boxHash);
+  Bits boxes = parent.boxes;
+  Clear(boxes, box);
+  Set(boxes, to);
+  if (Deadlocked(boxes, to)) return;
+  Candidate child{};
+  child.key = parent.key;
+  Clear(child.key, liveIndex_[box]);
+  Set(child.key, liveIndex_[to]);
+  const std::uint64_t boxHash = KeyHash(child.key.data());
+  const int h = Bound(boxes, child.key, boxHash);
   if (h < 0) return;
   ++result_.generated;
-  child.h = static_cast<std::uint16_t>(h);
-  child.pushBound = static_cast<std::uint16_t>(h);
-  if (walkBound_) child.h = static_cast<std::uint16_t>(std::max(h, LoneBoxBound(child.boxes, box)));
+  child.h = walkBound_ ? std::max(h, LoneBoxBound(boxes, box)) : h;
   child.g = parent.g + (exactKeeper_ ? static_cast<std::uint32_t>(reach_[stand]) + 1 : 1);
-  child.keeper = static_cast<std::uint8_t>(exactKeeper_ ? box : Flood(child.boxes, box));
-  child.hash = boxHash ^ zKeeper_[child.keeper];
-  child.parent = parentIndex;
-  child.boxFrom = static_cast<std::uint8_t>(box);
-  child.dir = static_cast<std::uint8_t>(dir);
+  if (child.g > kMaxG) return;
+  child.keeper = exactKeeper_ ? box : Flood(boxes, box);
+  child.hash = PositionHash(boxHash, child.keeper);
+  child.parent = parent.index;
   Admit(child);
 }
 
@@ -867,7 +982,7 @@ SolveResult Search::Finish(std::uint32_t index) {
   CountSolution(result_.solution, &result_.moves, &result_.pushes);
   result_.optimal = !weighted_;
   result_.bytes = std::max(result_.bytes, Bytes());
-  result_.stored = nodes_.Size();
+  result_.stored = keys_.Size();
   return result_;
 }
 
@@ -876,13 +991,13 @@ SolveResult Search::Run() {
   while (!open_.empty()) {
     const std::uint32_t index = PopBest();
     if (index == 0) continue;
-    if (nodes_[index].boxes == targetBits_) return Finish(index);
+    if (SameKey(keys_.At(index), targetKey_)) return Finish(index);
     if (AtLimit()) return result_;
     Expand(index);
   }
   result_.status = SolveStatus::Unsolvable;
   result_.bytes = std::max(result_.bytes, Bytes());
-  result_.stored = nodes_.Size();
+  result_.stored = keys_.Size();
   return result_;
 }
 
@@ -890,7 +1005,13 @@ SolveResult Search::Run() {
 // counts: the pushes, and for the moves goals the walk to the first push and
 // the lone-box bound.
 int Search::Estimate(const Bits& boxes, int keeper) {
-  const int pushes = Bound(boxes, BoxHash(boxes));
+  for (int w = 0; w < 4; ++w) {
+    for (std::uint64_t m = boxes[w]; m; m &= m - 1) {
+      if (!live_[w * 64 + std::countr_zero(m)]) return -1;  // reaches no target
+    }
+  }
+  const Bits key = Pack(boxes);
+  const int pushes = Bound(boxes, key, KeyHash(key.data()));
   if (pushes <= 0 || !exactKeeper_) return pushes;  // 0: solved, nothing to walk to
   Flood(boxes, keeper);
   const int walked = pushes + WalkToFirstPush(boxes);

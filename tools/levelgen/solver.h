@@ -55,6 +55,13 @@ struct SearchLimits {
   std::size_t maxExpanded = std::numeric_limits<std::size_t>::max();
   std::size_t maxBytes = std::size_t{1} << 30;
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // How maxBytes is counted. By default the search is charged what the
+  // solver's first, roomier tables held for the same positions (about three
+  // times what they hold now): the level generator stops its record searches
+  // at a memory limit and must make a set again from its seed, so its limits
+  // must stop where they always did. The tools that only want an answer
+  // count what the tables hold.
+  bool countHeld = false;
 };
 
 // Prunings and a sharper bound that make the search expand fewer positions

@@ -150,6 +150,7 @@ ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_
   options.goal = stored.proof == Proof::Moves ? Goal::Moves : Goal::Pushes;
   options.aids = aids;
   options.limits.maxExpanded = maxExpanded;
+  options.limits.countHeld = true;
   const SolveResult best = Solve(puzzle, options);
   if (best.status != SolveStatus::Solved) {
     check.outcome = StoppedAtLimit(best.status) ? ProofCheck::TooSlow : ProofCheck::Wrong;
