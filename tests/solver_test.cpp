@@ -136,6 +136,27 @@ TEST(Solver, StopsAtItsBudget) {
   EXPECT_EQ(staged.provenFor, Goal::Pushes);  // the moves search ran out
 }
 
+// A solution with as few pushes as the matching bound is the fewest in
+// pushes, though the search for them stopped at once: each box here goes
+// straight down two squares.
+TEST(Solver, ASolutionAsShortAsTheBoundIsProvenAtOnce) {
+  Grid grid{};
+  const Puzzle puzzle =
+      Load("##########\n#@       #\n# $  $ $ #\n#        #\n# .  . . #\n##########", &grid);
+  SearchLimits none;
+  none.maxExpanded = 0;
+  SearchLimits few;
+  few.maxExpanded = 20;
+  const StagedResult staged = SolveStaged(puzzle, none, few);
+  ASSERT_EQ(staged.chosen.status, SolveStatus::Solved);
+  EXPECT_NE(staged.byMoves.status, SolveStatus::Solved);  // the moves search ran out
+  EXPECT_EQ(staged.provenFor, Goal::Pushes);
+  EXPECT_EQ(staged.chosen.pushes, 6);
+  EXPECT_EQ(staged.byPushes.status, SolveStatus::Solved);
+  EXPECT_EQ(staged.byPushes.pushes, staged.byPushes.lowerBound);
+  EXPECT_EQ(ReplayThroughEngine(grid, staged.chosen.solution), "");
+}
+
 // The stored solutions of the first built-in levels are as short as the
 // solver proves possible.
 TEST(Solver, AgreesWithTheFirstBuiltinLevels) {

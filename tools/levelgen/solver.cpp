@@ -1058,6 +1058,20 @@ bool Shorter(const SolveResult& candidate, const SolveResult& best) {
 
 }  // namespace
 
+// A solution with as few pushes as the matching bound allows has the fewest,
+// however the search for them ended: it stands as that search's answer.
+void ProvenByBound(const SolveResult& found, SolveResult& byPushes) {
+  if (byPushes.status == SolveStatus::Solved || found.status != SolveStatus::Solved ||
+      found.pushes != byPushes.lowerBound) {
+    return;
+  }
+  byPushes.status = SolveStatus::Solved;
+  byPushes.solution = found.solution;
+  byPushes.moves = found.moves;
+  byPushes.pushes = found.pushes;
+  byPushes.optimal = true;
+}
+
 StagedResult SolveStaged(const Puzzle& puzzle, const SearchLimits& pushes,
                          const SearchLimits& moves, const SearchAids& aids) {
   StagedResult r;
@@ -1081,6 +1095,7 @@ StagedResult SolveStaged(const Puzzle& puzzle, const SearchLimits& pushes,
   for (int weight : {3, 5}) {
     options.weight = weight;
     const SolveResult shortMoves = Solve(puzzle, options);
+    ProvenByBound(shortMoves, r.byPushes);
     if (Shorter(shortMoves, shortest)) shortest = shortMoves;
     if (shortMoves.status == SolveStatus::Solved) break;
   }
@@ -1103,16 +1118,21 @@ StagedResult SolveStaged(const Puzzle& puzzle, const SearchLimits& pushes,
     r.provenFor = Goal::Moves;
     return r;
   }
-  if (Shorter(shortest, r.chosen)) {
-    r.chosen = shortest;
-    r.provenFor = Goal::Any;
+  if (Shorter(shortest, r.chosen)) r.chosen = shortest;
+  if (r.chosen.status != SolveStatus::Solved) {
+    options.goal = Goal::Any;
+    options.limits = pushes;
+    options.knownLength = std::numeric_limits<std::uint32_t>::max();
+    r.chosen = Solve(puzzle, options);
+    ProvenByBound(r.chosen, r.byPushes);
   }
-  if (r.chosen.status == SolveStatus::Solved) return r;
-  options.goal = Goal::Any;
-  options.limits = pushes;
-  options.knownLength = std::numeric_limits<std::uint32_t>::max();
-  r.chosen = Solve(puzzle, options);
-  r.provenFor = Goal::Any;
+  // The answer with the fewest moves found keeps a proof of the fewest
+  // pushes when it has as few as the proven fewest.
+  r.provenFor = r.byPushes.status == SolveStatus::Solved &&
+                        r.chosen.status == SolveStatus::Solved &&
+                        r.chosen.pushes == r.byPushes.pushes
+                    ? Goal::Pushes
+                    : Goal::Any;
   return r;
 }
 
