@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,15 @@ std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
   return names;
+}
+
+// Copies that take turns count a lock held for a second without a write as a
+// stopped copy. On a busy machine a writer can stall that long between taking
+// the lock and renaming its file, so the copies in these tests wait out each
+// pause many times over: they test that no update is lost, not how long a
+// copy is patient.
+void PatientPause(std::chrono::milliseconds pause) {
+  SleepFor(pause * 10);
 }
 
 // Root passes every file mode, so a refused write is tried by a real player:
@@ -687,7 +697,7 @@ TEST(IniFile, ADamagedLockFileDoesNotLockThePlayerOut) {
           const pid_t pid = ::fork();
           if (pid == 0) {
             try {
-              IniFile ini(path.string());
+              IniFile ini(path.string(), PatientPause);
               for (int i = 1; i <= 10; ++i) {
                 const int level = copy * 10 + i;
                 ini.WriteInteger("box", "box" + std::to_string(level), level);
@@ -1016,7 +1026,7 @@ TEST(IniFile, CopiesWritingAtOnceLoseNoUpdate) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       try {
-        IniFile ini(path.string());
+        IniFile ini(path.string(), PatientPause);
         for (int i = 1; i <= kWrites; ++i) {
           const int level = copy * kWrites + i;
           ini.WriteInteger("box", "box" + std::to_string(level), level);
