@@ -22,7 +22,7 @@ case "$purpose" in
       libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev libxcb-xtest0-dev
       xvfb xauth openbox fluxbox xdotool imagemagick x11-utils
       pulseaudio pulseaudio-utils sox
-      dpkg-dev lintian desktop-file-utils appstream man-db
+      dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin
     )
     ;;
   *)

@@ -233,6 +233,34 @@ TEST(Sounds, AreShortMono16BitPcmThatStartAndEndQuietly) {
   }
 }
 
+// The scalable icon is the same crate as the largest picture: drawn at 256
+// pixels by the desktop's own SVG renderer, it differs from it only where
+// smoothing softens a slanted edge.
+TEST(DesktopIcons, ScalableIconIsTheLargestPictureAsOutlines) {
+  if (std::system("command -v rsvg-convert >/dev/null") != 0) {
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+  }
+  const fs::path drawn = fs::path(CRATORY_TEST_WORK_DIR) / "cratory-svg-256.png";
+  const std::string command = "rsvg-convert -w 256 -h 256 -o \"" + drawn.string() + "\" \"" +
+                              (kIcons / "cratory.svg").string() + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const QImage svg = Load(drawn).convertToFormat(QImage::Format_ARGB32);
+  const QImage png = Load(kIcons / "cratory-256.png").convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(svg.size(), QSize(256, 256));
+  int unlike = 0;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const QRgb a = svg.pixel(x, y), b = png.pixel(x, y);
+      const int distance = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                           std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+      if (distance > 60) ++unlike;
+    }
+  }
+  // Smoothing leaves some 130 pixels on the slanted edges unlike the hard
+  // pixels; the smallest shape, a stud, one pixel out of place adds 32.
+  EXPECT_LT(unlike, 150) << unlike << " pixels differ";
+}
+
 // Someone who changes the generator must run scripts/make-assets.sh and commit
 // what it writes; and the generator must give the same output every time.
 TEST(Generator, ReproducesTheCommittedFiles) {

@@ -27,6 +27,9 @@ Canvas MainIcon();
 Canvas AppIcon(int size);
 // The sizes the desktop's icon theme gets, each drawn at that size.
 inline constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The crate for the icon theme's scalable folder: an SVG picture of the largest
+// size's pixels as rectangles and polygons.
+std::string AppIconSvg();
 
 // The six sound cues, by file name without extension: mono samples at kSampleRate.
 Named<std::vector<std::int16_t>> Sounds();

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "tools/assets/assets.h"
 
@@ -126,29 +131,49 @@ std::vector<Canvas> ToolbarIcons() {
   return {Restart(), Bell(), About(), Quit(), Undo(), Flag(), Help(), Update()};
 }
 
+namespace {
+
+// The crate's measures at one size: those of the 32-pixel design, each scaled
+// to this size and kept at least one pixel.
+struct CrateMeasures {
+  explicit CrateMeasures(int size) : S(size) {
+    const auto scaled = [this](int at32) { return std::max(1, (at32 * S + 16) / 32); };
+    outline = scaled(1);
+    frame = std::max(2, 5 * S / 32);
+    bevel = scaled(1);
+    face0 = outline + frame + outline;
+    faceSize = S - 2 * face0;
+    // The X keeps its share of the face; below 32 pixels one pixel is enough.
+    halfX = S < 32 ? 0 : 3 * S / 64;
+    shadowX = std::max(1, (halfX + 1) / 2);
+    // Studs stand clear of both outlines, so the smallest frame has none.
+    stud = std::min(scaled(2), frame - 2);
+    stud0 = outline + std::max(1, (frame - stud) / 2);
+  }
+  int S;
+  int outline, frame, bevel;
+  int face0;  // first ring of the grey face
+  int faceSize;
+  int halfX, shadowX;  // the X's half-width and its shadow's
+  int stud, stud0;
+};
+
+constexpr Rgba kInk{0, 0, 0};
+constexpr Rgba kYellow{252, 212, 0}, kYellowLit{255, 240, 120}, kYellowDim{200, 150, 0};
+constexpr Rgba kGrey{150, 150, 150}, kGreyLit{186, 186, 186}, kGreyDim{108, 108, 108};
+
+}  // namespace
+
 // Hard pixels only, so the picture stays within its 16 colours. Every edge is
 // level, upright or at 45 degrees, so the crate needs no smoothing at any size:
 // each size is drawn from its own measures rather than scaled from another.
 Canvas AppIcon(int size) {
-  const int S = size;
-  // The measures of the 32-pixel design, each scaled to this size and kept at
-  // least one pixel: outline, frame, bevel, the X's half-width, studs.
-  const auto scaled = [S](int at32) { return std::max(1, (at32 * S + 16) / 32); };
-  const int outline = scaled(1);
-  const int frame = std::max(2, 5 * S / 32);
-  const int bevel = scaled(1);
-  const int face0 = outline + frame + outline;  // first ring of the grey face
-  const int faceSize = S - 2 * face0;
-  // The X keeps its share of the face; below 32 pixels one pixel is enough.
-  const int halfX = S < 32 ? 0 : 3 * S / 64;
-  const int shadowX = std::max(1, (halfX + 1) / 2);
-  // Studs stand clear of both outlines, so the smallest frame has none.
-  const int stud = std::min(scaled(2), frame - 2);
-  const int stud0 = outline + std::max(1, (frame - stud) / 2);
-
-  const Rgba ink{0, 0, 0};
-  const Rgba yellow{252, 212, 0}, yellowLit{255, 240, 120}, yellowDim{200, 150, 0};
-  const Rgba grey{150, 150, 150}, greyLit{186, 186, 186}, greyDim{108, 108, 108};
+  const CrateMeasures m(size);
+  const int S = m.S, outline = m.outline, frame = m.frame, bevel = m.bevel, face0 = m.face0,
+            faceSize = m.faceSize, halfX = m.halfX, shadowX = m.shadowX, stud = m.stud,
+            stud0 = m.stud0;
+  const Rgba ink = kInk, yellow = kYellow, yellowLit = kYellowLit, yellowDim = kYellowDim;
+  const Rgba grey = kGrey, greyLit = kGreyLit, greyDim = kGreyDim;
   Canvas c(S, S, ink);
   const auto inStud = [&](int v) {
     return (v >= stud0 && v < stud0 + stud) || (v <= S - 1 - stud0 && v > S - 1 - stud0 - stud);
@@ -177,6 +202,72 @@ Canvas AppIcon(int size) {
     }
   }
   return c;
+}
+
+namespace {
+
+std::string Hex(Rgba c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+std::string Rect(double x, double y, double w, double h, Rgba fill) {
+  return "  <rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(w) +
+         "\" height=\"" + Number(h) + "\" fill=\"" + Hex(fill) + "\"/>\n";
+}
+
+std::string Polygon(std::initializer_list<std::pair<double, double>> points, double dx, double dy,
+                    Rgba fill) {
+  std::string list;
+  for (const auto& [x, y] : points) {
+    if (!list.empty()) list += ' ';
+    list += Number(x + dx) + "," + Number(y + dy);
+  }
+  return "  <polygon points=\"" + list + "\" fill=\"" + Hex(fill) + "\"/>\n";
+}
+
+}  // namespace
+
+// The same shapes as AppIcon's pixels at the largest size, as outlines: a
+// pixel there covers the unit square right of and below its corner, and a
+// band of pixels whose centres lie within h of a diagonal is the band within
+// h + 1/2 of it.
+std::string AppIconSvg() {
+  const CrateMeasures m(kDesktopIconSizes[std::size(kDesktopIconSizes) - 1]);
+  const double S = m.S, o = m.outline, F = m.faceSize, f0 = m.face0, b = m.bevel;
+  const double H = m.halfX + 0.5;
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(S) +
+                    "\" height=\"" + Number(S) + "\" viewBox=\"0 0 " + Number(S) + " " + Number(S) +
+                    "\">\n";
+  svg += Rect(0, 0, S, S, kInk);
+  // The frame, lit above the diagonal from the lower left corner.
+  svg += Polygon({{o, o}, {S - o, o}, {o, S - o}}, 0, 0, kYellowLit);
+  svg += Polygon({{S - o, o}, {S - o, S - o}, {o, S - o}}, 0, 0, kYellowDim);
+  svg += Rect(o + b, o + b, S - 2 * (o + b), S - 2 * (o + b), kYellow);
+  svg += Rect(o + m.frame, o + m.frame, S - 2 * (o + m.frame), S - 2 * (o + m.frame), kInk);
+  // The face, dim at the top and left, lit at the bottom and right.
+  svg += Rect(f0, f0, F, F, kGreyLit);
+  svg += Rect(f0, f0, F - b, F - b, kGreyDim);
+  svg += Rect(f0 + b, f0 + b, F - 2 * b, F - 2 * b, kGrey);
+  // The X, and the shadow on the upper side of its falling stroke.
+  svg += Polygon({{0, 0}, {H, 0}, {F, F - H}, {F, F}, {F - H, F}, {0, H}}, f0, f0, kYellow);
+  svg += Polygon({{F - H, 0}, {F, 0}, {F, H}, {H, F}, {0, F}, {0, F - H}}, f0, f0, kYellow);
+  const double A = H - m.shadowX;
+  svg += Polygon({{A, 0}, {H, 0}, {F, F - H}, {F, F - A}}, f0, f0, kYellowDim);
+  // The four studs at the frame's corners.
+  for (const double x : {double(m.stud0), S - m.stud0 - m.stud}) {
+    for (const double y : {double(m.stud0), S - m.stud0 - m.stud}) {
+      svg += Rect(x, y, m.stud, m.stud, kInk);
+    }
+  }
+  return svg + "</svg>\n";
 }
 
 Canvas MainIcon() {

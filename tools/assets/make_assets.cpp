@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     for (const int size : kDesktopIconSizes) {
       Save(Indexed(AppIcon(size)), icons / ("cratory-" + std::to_string(size) + ".png"), "PNG");
     }
+    Save(AppIconSvg(), icons / "cratory.svg");
     for (const auto& [name, samples] : Sounds()) Save(WaveFile(samples), sounds / (name + ".wav"));
   } catch (const std::exception& e) {
     return line.Fail(e.what());
