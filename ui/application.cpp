@@ -11,9 +11,6 @@ namespace cratory {
 
 namespace {
 
-// The name of the installed desktop entry, without ".desktop".
-constexpr const char* kDesktopFileName = "cratory";
-
 // Every text of the game is Chinese, whatever the system's language.
 QLocale InterfaceLocale() {
   return QLocale(QLocale::Chinese, QLocale::China);
@@ -60,7 +57,7 @@ bool UseQtTranslation() {
 }
 
 void PrepareApplication() {
-  QGuiApplication::setDesktopFileName(kDesktopFileName);
+  QGuiApplication::setDesktopFileName(kAppId);
   static TranslateForScreenReaders screenReaders;
   QAccessible::installActivationObserver(&screenReaders);
   if (QAccessible::isActive()) UseQtTranslation();

@@ -4,6 +4,10 @@
 
 namespace cratory {
 
+// The game's id on the desktop (see CRATORY_APP_ID in the build): the name of
+// its desktop entry without ".desktop", and of its icon in the icon theme.
+inline constexpr const char* kAppId = CRATORY_APP_ID;
+
 // What the desktop and Qt learn about the game before its first window: the
 // desktop entry its windows belong to (task bars and Wayland compositors match
 // them by it), when Qt's own texts are needed, and the style its widgets are

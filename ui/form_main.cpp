@@ -94,7 +94,9 @@ TFormMain::~TFormMain() = default;
 void TFormMain::SetUpWindow() {
   setObjectName("FormMain");
   setWindowTitle(kCaption);
-  setWindowIcon(BuiltinIcon(":/images/mainicon.png"));
+  // The installed icon theme has the crate drawn at every size the desktop
+  // asks for; the built-in one is for a game run from its build.
+  setWindowIcon(QIcon::fromTheme(kAppId, BuiltinIcon(":/images/mainicon.png")));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the package with apt as a player would, starts the game from its
-# menu entry as an ordinary user under Xvfb, quits it, removes the package with
+# menu entry as an ordinary user under Xvfb (its window must carry the entry's
+# class and the theme's icon at every size), quits it, removes the package with
 # apt and checks that nothing of it is left on the system.
 # Usage: install_remove.sh PATH/TO/cratory_VERSION_ARCH.deb [SCREENSHOT.png]
 # Needs root, and changes the system while it runs; it skips (exit 77) when
@@ -12,7 +13,7 @@ if [[ $(id -u) -ne 0 ]]; then
   echo "SKIP: installing a package needs root"
   exit 77
 fi
-for tool in apt-get Xvfb openbox xdotool setpriv; do
+for tool in apt-get Xvfb openbox xdotool xprop setpriv; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -50,7 +51,7 @@ apt-get install -y -q --no-install-recommends "$deb" >"$work/apt-install.log" 2>
 
 # The menu entry's command, run by an ordinary user (uid 65534) with a home of
 # its own: the game must come up in that user's data folder.
-desktop=/usr/share/applications/cratory.desktop
+desktop=/usr/share/applications/org.cratory.Cratory.desktop
 command="$(sed -n 's/^Exec=//p' "$desktop")"
 home="$work/home"
 mkdir -p "$home"
@@ -83,6 +84,26 @@ if [[ -z "$window" ]]; then
 fi
 sleep 0.5
 if [[ -n "$shot" ]]; then import -window root "$shot"; fi
+# The window carries the menu entry's StartupWMClass, and the icon of the
+# installed theme at each of its sizes.
+wm_class="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
+if ! xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\""; then
+  xprop -id "$window" WM_CLASS
+  echo "FAIL: the window's class does not name the menu entry's $wm_class"
+  exit 1
+fi
+sizes="$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x' |
+  tr -dc '0-9\n' | sort -n | uniq | tr '\n' ' ')"
+if [[ "$sizes" != "16 22 24 32 48 64 128 256 " ]]; then
+  echo "FAIL: the window's icon comes at sizes '$sizes', not the theme's 16 to 256"
+  exit 1
+fi
+# --version with a display there answers all the same and opens nothing.
+if [[ "$(setpriv --reuid=65534 --regid=65534 --clear-groups env -i DISPLAY="$DISPLAY" \
+  PATH=/usr/bin:/bin:/usr/games cratory --version 2>&1)" != "Cratory $(dpkg-query -W -f='${Version}' cratory)" ]]; then
+  echo "FAIL: cratory --version with a display"
+  exit 1
+fi
 folder="$home/.local/share/cratory"
 sounds=("$folder"/sound/*.wav)
 if ((${#sounds[@]} != 6)) || [[ "$(stat -c %u "$folder")" != 65534 ]]; then

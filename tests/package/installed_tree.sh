@@ -17,7 +17,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
-desktop="$work/prefix/share/applications/cratory.desktop"
+desktop=("$work"/prefix/share/applications/*.desktop)
+desktop="${desktop[0]}"
 exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
 launcher="$(find "$work/prefix" -path "*/$(basename "$exec_line")" -type f)"
 if [[ "$(basename "$exec_line")" != cratory || ! -x "$launcher" ]]; then
@@ -30,6 +31,17 @@ if find "$work/prefix" -name Cratory -path '*/bin/*' | grep . >/dev/null; then
 fi
 desktop-file-validate "$desktop"
 appstreamcli validate --no-net --pedantic "$work"/prefix/share/metainfo/*.metainfo.xml >/dev/null
+
+# --version from the installed command, with no home and no display.
+out="$(cd / && env -i PATH=/usr/bin:/bin "$launcher" --version 2>&1)" || {
+  echo "FAIL: cratory --version failed: $out"
+  exit 1
+}
+if [[ "$out" != "Cratory $(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
+  "$work"/prefix/share/metainfo/*.metainfo.xml)" ]]; then
+  echo "FAIL: cratory --version says '$out', not the version of the metadata"
+  exit 1
+fi
 
 rc=0
 mkdir -p "$work/home"

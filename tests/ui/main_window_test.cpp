@@ -596,7 +596,7 @@ class MainWindowTest : public WindowTest {
   // result box's button.
   void qtOwnTextsSpeakChinese() {
     PrepareApplication();
-    QCOMPARE(QGuiApplication::desktopFileName(), QString("cratory"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("org.cratory.Cratory"));
     auto form = NewForm();
     ModalScript script;
     QString okText;
