@@ -81,7 +81,7 @@ if ! grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metai
 fi
 # The program tells the desktop the same id (Qt's desktop file name, and the
 # X11 instance name): both are the literal text in the program file.
-if ! strings "$work/root/usr/libexec/cratory/Cratory" | grep -qxF "$id"; then
+if ! strings "$work/root/usr/libexec/cratory/Cratory" | grep -xF "$id" >/dev/null; then
   echo "FAIL: the program file does not carry the id $id"
   fail=1
 fi
@@ -100,7 +100,7 @@ for tag in name summary p li; do
 done
 # Release notes for the version packaged.
 version="$(dpkg-deb -f "$deb" Version)"
-if ! tr -d '\n' <"$metainfo" | grep -qE "<release version=\"$version\" date=\"[0-9-]+\"> *<description> *<ul> *<li>"; then
+if ! tr -d '\n' <"$metainfo" | grep -E "<release version=\"$version\" date=\"[0-9-]+\"> *<description> *<ul> *<li>" >/dev/null; then
   echo "FAIL: the metadata has no release notes for $version"
   fail=1
 fi
@@ -161,7 +161,7 @@ if [[ "$(answer --version)" != "Cratory $version" ]]; then
   echo "FAIL: cratory --version says '$(answer --version)', not Cratory $version"
   fail=1
 fi
-if ! answer --help | grep -q '^Usage: cratory'; then
+if ! answer --help | grep "^Usage: cratory" >/dev/null; then
   echo "FAIL: cratory --help prints no usage: $(answer --help)"
   fail=1
 fi
