@@ -40,6 +40,11 @@ for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
+# The window manager is up once it has named itself on the root window.
+for _ in $(seq 600); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
 
 (cd / && env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work" XDG_DATA_HOME="$work/locked" \
   LANG=C.UTF-8 "${as_player[@]}" sh "$launcher") >"$work/out" 2>"$work/err" &
