@@ -90,7 +90,7 @@ int CommandLine::Usage() const {
 }
 
 std::optional<int> CommandLine::OnlyOptions(std::string_view command,
-                                            std::initializer_list<std::string_view> allowed) const {
+                                            const std::vector<std::string_view>& allowed) const {
   for (const auto& [name, value] : given_) {
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
       return Fail("option --" + name + " does not apply to " + std::string(command));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +39,7 @@ class CommandLine {
   // 2 after saying so when an option other than `allowed` was given to
   // `command`; nothing when all given apply.
   std::optional<int> OnlyOptions(std::string_view command,
-                                 std::initializer_list<std::string_view> allowed) const;
+                                 const std::vector<std::string_view>& allowed) const;
 
  private:
   std::string program_;

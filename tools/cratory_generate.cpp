@@ -61,9 +61,11 @@
 #include "tools/levelgen/greedy.h"
 #include "tools/levelgen/input_file.h"
 #include "tools/levelgen/level_check.h"
+#include "tools/levelgen/record.h"
 #include "tools/levelgen/rule_players.h"
 #include "tools/levelgen/set_files.h"
 #include "tools/levelgen/set_judge.h"
+#include "tools/levelgen/set_maker.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
 #include "tools/levelgen/verify.h"
@@ -74,108 +76,12 @@ using cratory::Grid;
 using cratory::tools::CommandLine;
 using namespace cratory::levelgen;
 
-constexpr int kFirstGenerated = 2;
-// The record solutions are searched within this much memory, which bounds
-// the time as well (a few minutes at most) and, unlike a clock, gives the
-// same answer on every machine.
-constexpr std::size_t kRecordSearchMiB = 1536;
-
 // The exit status of a command that could not do its work.
 constexpr int kFailed = 2;
 
 int Fail(const std::string& message) {
   std::cerr << "cratory-generate: " << message << "\n";
   return kFailed;
-}
-
-// Whether the set's rules want the level in this slot to make a box go
-// round (more pushes than the matching bound): the generator favours such
-// rooms there and `slot` takes no other.
-bool DetoursWanted(int slot) {
-  const auto& rules = SetRules();
-  return std::any_of(rules.begin(), rules.end(), [&](const SetRule& rule) {
-    return rule.kind == RuleKind::Detours && rule.enforce == Enforce::Hard && slot >= rule.from;
-  });
-}
-
-// How many boxes the level in slot n (2..100) gets: a few of the small
-// counts, then about eleven levels for each count up to ten.
-int BoxesFor(int slot) {
-  static const int kTiers[][2] = {{2, 8},  {3, 11}, {4, 12}, {5, 12}, {6, 12},
-                                  {7, 11}, {8, 11}, {9, 11}, {10, 11}};
-  int at = kFirstGenerated;
-  for (const auto& tier : kTiers) {
-    at += tier[1];
-    if (slot < at) return tier[0];
-  }
-  return 10;
-}
-
-cratory::levelgen::LevelRequest RequestFor(int slot, int boxes) {
-  LevelRequest r;
-  r.boxes = boxes;
-  const int b = r.boxes;
-  // Rooms grow with the boxes but stay tight enough for boxes to get in
-  // each other's way.
-  r.minRows = std::min(8, 4 + b / 2 + (b > 2));
-  r.maxRows = std::min(11, 6 + b / 2 + b / 4);
-  r.minCols = std::min(9, 5 + b / 2);
-  r.maxCols = std::min(13, 7 + b / 2 + b / 3);
-  // Every third level with three boxes or more starts with some already home.
-  r.wantBoxOnTarget = b >= 3 && slot % 3 == 1;
-  r.candidates = 16;
-  r.solverBudget = b <= 5 ? 60'000 : 150'000;
-  return r;
-}
-
-struct Figures {
-  int boxes = 0;
-  int onTargets = 0;
-  int openCells = 0;
-  int pushes = 0;
-  int moves = 0;
-  Proof proof = Proof::None;
-  int optimalPushes = 0;
-  std::size_t expanded = 0;  // pushes-optimal search
-  double seconds = 0;        // processor time, all searches
-  double mib = 0;            // the most memory one search held
-  std::string solution;
-};
-
-// Solves a level for the record: the fewest moves when that fits the budget,
-// otherwise the fewest pushes, otherwise any solution. Every answer is played
-// through the game's rules before it is believed.
-bool SolveForRecord(const Grid& grid, std::size_t mib, Figures* f, std::string* error) {
-  Puzzle puzzle;
-  if (!puzzle.Load(grid, error)) return false;
-  const std::clock_t start = std::clock();
-  SearchLimits limits;
-  limits.maxBytes = mib << 20;
-  const StagedResult staged = SolveStaged(puzzle, limits, limits);
-  f->seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  f->mib = static_cast<double>(std::max(staged.byPushes.bytes, staged.byMoves.bytes)) / (1 << 20);
-  const SolveResult& chosen = staged.chosen;
-  if (chosen.status != SolveStatus::Solved) {
-    *error = "no solution found within the budget";
-    return false;
-  }
-  const std::string replay = ReplayThroughEngine(grid, chosen.solution);
-  if (!replay.empty()) {
-    *error = "the solver's answer fails in the game: " + replay;
-    return false;
-  }
-  f->proof = staged.provenFor == Goal::Moves    ? Proof::Moves
-             : staged.provenFor == Goal::Pushes ? Proof::Pushes
-                                                : Proof::None;
-  f->solution = chosen.solution;
-  f->moves = chosen.moves;
-  f->pushes = chosen.pushes;
-  f->optimalPushes = staged.byPushes.status == SolveStatus::Solved ? staged.byPushes.pushes : 0;
-  f->expanded = staged.byPushes.expanded;
-  f->boxes = static_cast<int>(puzzle.Boxes().size());
-  f->onTargets = static_cast<int>(std::count(grid.begin(), grid.end(), cratory::kBoxOnTarget));
-  f->openCells = puzzle.CellCount();
-  return true;
 }
 
 void PrintFiguresHeader() {
@@ -197,67 +103,6 @@ std::string SolutionsText(const std::vector<Figures>& figures) {
   entries.reserve(figures.size());
   for (const Figures& f : figures) entries.push_back(SolutionEntry(f.solution, f.proof));
   return SolutionsFileText(entries);
-}
-
-// Difficulty as the solver sees it: its effort to prove the fewest pushes,
-// and how many pushes that takes.
-double Difficulty(const SolveResult& s) {
-  return std::log2(1.0 + static_cast<double>(s.expanded)) + s.pushes / 5.0;
-}
-constexpr double kEasiest = 5.5;
-constexpr double kHardest = 22.0;
-constexpr double kBoxWeight = 1.5;
-
-struct Made {
-  Grid grid;
-  int slot;
-  double difficulty;
-  int boxes;
-};
-
-// The difficulty wanted in each slot rises steadily from the first
-// generated level to the last.
-double WantedDifficulty(int slot) {
-  return kEasiest + (kHardest - kEasiest) * (slot - kFirstGenerated) /
-                        (cratory::kLevelCount - kFirstGenerated);
-}
-
-// The level for one slot. Levels a player without foresight solves are not
-// taken after the first ten; from level 21 a box that must make a detour
-// (more pushes than the matching bound) counts for much, and a floor much
-// like one already taken is not taken. Among the rest, the one whose
-// difficulty lies nearest the wanted rise; among near ones, the most
-// tangled. More rooms are tried until one lands near the wanted difficulty.
-std::optional<Made> PickForSlot(std::uint64_t seed, int slot, const std::set<std::string>& shapes,
-                                const std::vector<Grid>& taken) {
-  Random random(seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
-  const LevelRequest request = RequestFor(slot, BoxesFor(slot));
-  const double wanted = WantedDifficulty(slot);
-  std::optional<Made> pick;
-  double bestScore = 0;
-  for (int round = 0; round < 8; ++round) {
-    for (const GeneratedLevel& level : GenerateCandidates(request, random)) {
-      if (!cratory::CheckLevel(level.grid).empty()) continue;
-      const SolveResult& s = level.pushOptimal;
-      // Too plain to be worth a level: a few straight pushes.
-      if (s.pushes < 2 * request.boxes + 1 || s.moves < 4 * request.boxes + 6) continue;
-      if (shapes.count(ShapeKey(level.grid))) continue;
-      if (!CandidateProblem(slot, cratory::kLevelCount, level.grid, level.greedySolves, taken)
-               .empty()) {
-        continue;
-      }
-      const double difficulty = Difficulty(s);
-      const int detour = s.pushes - s.lowerBound;
-      double score = -3.0 * std::abs(difficulty - wanted) + 0.1 * level.quality;
-      if (DetoursWanted(slot)) score += detour > 0 ? 4.0 + std::min(detour, 6) : -6.0;
-      if (!pick || score > bestScore) {
-        pick = Made{level.grid, slot, difficulty, request.boxes};
-        bestScore = score;
-      }
-    }
-    if (pick && std::abs(pick->difficulty - wanted) <= 1.5) break;
-  }
-  return pick;
 }
 
 // Level 1 as it stands in the file: the text before it and its block, kept
@@ -338,20 +183,7 @@ int Generate(std::uint64_t seed, int count, std::size_t mib, const std::string& 
     std::cerr << "slot " << slot << ": " << pick->boxes << " boxes, difficulty " << pick->difficulty
               << " (wanted " << WantedDifficulty(slot) << ")\n";
   }
-  // Difficulty rises level by level; the weight on boxes keeps their count
-  // rising with it, so that the last levels are the ones with most boxes.
-  std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
-    return a.difficulty + kBoxWeight * a.boxes < b.difficulty + kBoxWeight * b.boxes;
-  });
-  // The hardest are the last ten, and they hold the most boxes.
-  std::stable_partition(made.begin(), made.end(), [](const Made& m) { return m.boxes < 10; });
-  // From one level to the next the boxes may drop by one, not more: a level
-  // with fewer moves forward past those with many more.
-  for (std::size_t i = 1; i < made.size(); ++i) {
-    for (std::size_t j = i; j > 0 && made[j].boxes < made[j - 1].boxes - 1; --j) {
-      std::swap(made[j], made[j - 1]);
-    }
-  }
+  OrderMade(made);
   return WriteSet(seed, one, made, mib, levelsPath, solutionsPath);
 }
 
@@ -385,6 +217,26 @@ int FiguresOf(const std::string& levelsPath, const std::string& solutionsPath) {
   return 0;
 }
 
+// One level's row of the report.
+void PrintReportRow(int n, const LevelMeasures& m) {
+  std::string players;
+  for (std::size_t i = 0; i < m.players.size(); ++i) {
+    if (m.players[i]) players += RulePlayers()[i].letter;
+  }
+  const std::string orders =
+      m.orders.exact ? std::to_string(m.orders.solving) + "/" + std::to_string(m.orders.orders)
+                     : "?";
+  const std::string idle = m.cover ? std::to_string(m.cover->idleHomeBoxes) : "-";
+  const std::string unused =
+      m.cover ? std::to_string(std::lround(100 * m.cover->UnusedShare())) + "%" : "-";
+  std::printf("%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", n, m.boxes, m.pushes, m.bound,
+              m.greedy ? "solves" : "fails",
+              m.proof == Proof::None ? "-" : std::string(ProofName(m.proof)).c_str(),
+              std::string(OrderClassName(m.orders.cls)).c_str(), orders.c_str(),
+              players.empty() ? "-" : players.c_str(), idle.c_str(), unused.c_str());
+  std::fflush(stdout);
+}
+
 // The set's measures, printed level by level, and the set's rules judged on
 // them (set_judge.h); fails (status 1) when a Hard rule is missed.
 int Report(const std::string& levelsPath, const std::string& solutionsPath) {
@@ -404,22 +256,7 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
     if (m.boxes == 0) return Fail(level.name + ": " + error);
     if (m.pushes == 0) return Fail(level.name + ": fewest pushes not found");
     if (stored && !m.cover) return Fail(level.name + ": the stored solution: " + error);
-    std::string players;
-    for (std::size_t i = 0; i < m.players.size(); ++i) {
-      if (m.players[i]) players += RulePlayers()[i].letter;
-    }
-    const std::string orders =
-        m.orders.exact ? std::to_string(m.orders.solving) + "/" + std::to_string(m.orders.orders)
-                       : "?";
-    const std::string idle = m.cover ? std::to_string(m.cover->idleHomeBoxes) : "-";
-    const std::string unused =
-        m.cover ? std::to_string(std::lround(100 * m.cover->UnusedShare())) + "%" : "-";
-    std::printf("%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", n, m.boxes, m.pushes, m.bound,
-                m.greedy ? "solves" : "fails",
-                m.proof == Proof::None ? "-" : std::string(ProofName(m.proof)).c_str(),
-                std::string(OrderClassName(m.orders.cls)).c_str(), orders.c_str(),
-                players.empty() ? "-" : players.c_str(), idle.c_str(), unused.c_str());
-    std::fflush(stdout);
+    PrintReportRow(n, m);
     rows.push_back(std::move(m));
   }
   const std::vector<Verdict> verdicts = JudgeSet(rows);
@@ -428,6 +265,22 @@ int Report(const std::string& levelsPath, const std::string& solutionsPath) {
     std::printf("%s\t%s\n", mark, v.text.c_str());
   }
   return Passes(verdicts) ? 0 : 1;
+}
+
+// The levels of a set whose floor the rules call like the grid's, and the
+// closest of all.
+void PrintAlike(const Grid& grid, const std::vector<cratory::NamedGrid>& set) {
+  double closest = 0;
+  std::size_t closestAt = 0;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    const double overlap = FloorOverlap(grid, set[i].grid);
+    if (overlap >= closest) closest = overlap, closestAt = i;
+    if (overlap >= SimilarityLimit())
+      std::printf("similar\t%s\t%.0f%%\n", set[i].name.c_str(), 100 * overlap);
+  }
+  if (!set.empty()) {
+    std::printf("closest\t%s\t%.0f%%\n", set[closestAt].name.c_str(), 100 * closest);
+  }
 }
 
 // One level written as text, measured as the report measures a level of the
@@ -477,43 +330,17 @@ int MeasureOne(const std::string& levelPath, const std::string& levelsPath) {
   std::printf("idle_home\t%d\n", m.cover->idleHomeBoxes);
   std::printf("unused\t%ld%% (%d of %d floor cells)\n", std::lround(100 * m.cover->UnusedShare()),
               m.cover->untouched, m.cover->floor);
-  double closest = 0;
-  std::size_t closestAt = 0;
-  for (std::size_t i = 0; i < set.size(); ++i) {
-    const double overlap = FloorOverlap(*grid, set[i].grid);
-    if (overlap >= closest) closest = overlap, closestAt = i;
-    if (overlap >= SimilarityLimit())
-      std::printf("similar\t%s\t%.0f%%\n", set[i].name.c_str(), 100 * overlap);
-  }
-  if (!set.empty()) {
-    std::printf("closest\t%s\t%.0f%%\n", set[closestAt].name.c_str(), 100 * closest);
-  }
+  PrintAlike(*grid, set);
   return 0;
 }
-
-struct SlotRequest {
-  int slot = 0;
-  std::uint64_t seed = 2;
-  int rounds = 20;
-  int proofs = 12;  // rooms whose fewest moves are searched for at most
-  std::size_t mib = 192;
-  std::optional<double> pushesPerBox;
-  // An upper aim: the command is then run to lower the pushes per box.
-  std::optional<double> mostPushesPerBox;
-  // A lower bound; with it the old level's pushes are no bar.
-  std::optional<double> leastPushesPerBox;
-  std::optional<int> boxes;  // as many as the old level when not given
-  int maxHome = -1;          // boxes that may start on a target; no limit when negative
-};
 
 // A level for one slot of a finished set whose stored solution could not be
 // proven fewest in moves, or whose pushes per box are to be raised or
 // lowered. The new level has as many boxes as the old one unless told
-// otherwise and meets what the set is held to at that slot (no greedy solution after level
-// 10, a detour from level 21, a floor unlike every other level's); among the
+// otherwise and may stand in its slot by the set's rules in force; among the
 // rooms that reach the wanted pushes per box, the most tangled ones are tried
-// first, and the first whose fewest moves are proven within the memory
-// given is taken.
+// first (SearchSlot), and the first whose fewest moves are proven within the
+// memory given is taken.
 int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
                    const std::string& solutionsPath) {
   const std::optional<SetFiles> set = ReadSet(levelsPath, solutionsPath);
@@ -521,97 +348,21 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
   const auto& [levelsText, solutionsText, levels, stored] = *set;
   std::string error;
   const int slot = request.slot;
-  if (slot < kFirstGenerated || slot > static_cast<int>(levels.size())) {
-    return Fail("slot " + std::to_string(slot) + " is not a generated level of " + levelsPath);
-  }
-  const Grid& old = levels[slot - 1].grid;
-  Puzzle oldPuzzle;
-  if (!oldPuzzle.Load(old, &error)) return Fail("level " + std::to_string(slot) + ": " + error);
-  const int oldBoxes = static_cast<int>(oldPuzzle.Boxes().size());
-  const int boxes = request.boxes.value_or(oldBoxes);
-  SolveOptions pushesOnly;
-  pushesOnly.goal = Goal::Pushes;
-  const SolveResult oldBest = Solve(oldPuzzle, pushesOnly);
-  const int oldPushes = oldBest.status == SolveStatus::Solved ? oldBest.pushes : 0;
-  const double oldPerBox = static_cast<double>(oldPushes) / oldBoxes;
-  const std::optional<double> most = request.mostPushesPerBox;
-  const std::optional<double> least = request.leastPushesPerBox;
-  const double aim = std::min(request.pushesPerBox.value_or(least.value_or(oldPerBox)),
-                              most.value_or(std::numeric_limits<double>::infinity()));
-  // A level already proven gives way only to one that moves its pushes per
-  // box the way asked: more pushes, or under an upper aim fewer pushes per
-  // box, never a level merely as good. Given a range, a room inside it is
-  // the way asked: it serves to change a level's boxes while its ten keeps
-  // its pushes per box, where the old level's pushes say nothing.
-  const bool oldProven = stored.count(slot) && stored.at(slot).proof == Proof::Moves;
-  std::set<std::string> shapes;
-  std::vector<Grid> others;
-  for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
-    if (i == slot - 1) continue;
-    shapes.insert(ShapeKey(levels[i].grid));
-    others.push_back(levels[i].grid);
-  }
-  LevelRequest levelRequest = RequestFor(slot, boxes);
-  levelRequest.maxBoxesOnTargets = request.maxHome;
-  Random random(request.seed * 1'000'003ULL + static_cast<std::uint64_t>(slot));
-  std::cerr << "slot " << slot << ": " << boxes << " boxes, aiming at " << aim
+  const std::optional<SlotSearch> search = SearchSlot(request, levels, stored, &error);
+  if (!search) return Fail(error + " of " + levelsPath);
+  std::cerr << "slot " << slot << ": " << search->boxes << " boxes, aiming at " << search->aim
             << " pushes per box\n";
-  struct {
-    int rooms = 0, plain = 0, noDetour = 0, tooMany = 0, tooFew = 0, notBetter = 0, alike = 0,
-        unproven = 0;
-    std::map<std::string, int> rules;  // by the rule broken
-  } rejected;
-  struct Scored {
-    double perBox;
-    GeneratedLevel level;
-  };
-  std::vector<Scored> fit;
-  for (int round = 0; round < request.rounds; ++round) {
-    for (GeneratedLevel& level : GenerateCandidates(levelRequest, random)) {
-      ++rejected.rooms;
-      const SolveResult& s = level.pushOptimal;
-      if (!cratory::CheckLevel(level.grid).empty() || s.pushes < 2 * boxes + 1 ||
-          s.moves < 4 * boxes + 6) {
-        ++rejected.plain;
-      } else if (DetoursWanted(slot) && s.pushes <= s.lowerBound) {
-        ++rejected.noDetour;
-      } else if (most && s.pushes > *most * boxes) {
-        ++rejected.tooMany;
-      } else if (least && s.pushes < *least * boxes) {
-        ++rejected.tooFew;
-      } else if (oldProven && !least &&
-                 (most ? s.pushes * oldBoxes >= oldPushes * boxes : s.pushes <= oldPushes)) {
-        ++rejected.notBetter;
-      } else if (shapes.count(ShapeKey(level.grid))) {
-        ++rejected.alike;
-      } else if (const std::string why = CandidateProblem(slot, static_cast<int>(levels.size()),
-                                                          level.grid, level.greedySolves, others);
-                 !why.empty()) {
-        ++rejected.rules[why];
-      } else {
-        fit.push_back({static_cast<double>(s.pushes) / boxes, std::move(level)});
-      }
-    }
-  }
-  // Rooms that reach the aim first, the most tangled of them first; then
-  // the rest, nearest the aim first.
-  std::stable_sort(fit.begin(), fit.end(), [&](const Scored& a, const Scored& b) {
-    const double ra = std::min(a.perBox, aim);
-    const double rb = std::min(b.perBox, aim);
-    if (ra != rb) return ra > rb;
-    return a.level.quality > b.level.quality;
-  });
-  if (static_cast<int>(fit.size()) > request.proofs) fit.resize(request.proofs);
-  for (const Scored& candidate : fit) {
+  int unproven = 0;
+  for (const GeneratedLevel& room : search->rooms) {
     Figures f;
-    if (!SolveForRecord(candidate.level.grid, request.mib, &f, &error)) continue;
+    if (!SolveForRecord(room.grid, request.mib, &f, &error)) continue;
     std::cerr << "  " << f.pushes << " pushes, " << f.moves << " moves, proof "
               << (f.proof == Proof::None ? "-" : ProofName(f.proof)) << ", " << f.seconds << " s\n";
     if (f.proof != Proof::Moves) {
-      ++rejected.unproven;
+      ++unproven;
       continue;
     }
-    const auto newLevels = ReplaceLevelBlock(levelsText, slot, candidate.level.grid);
+    const auto newLevels = ReplaceLevelBlock(levelsText, slot, room.grid);
     const auto newSolutions =
         ReplaceSolutionLine(solutionsText, slot, SolutionEntry(f.solution, f.proof));
     if (!newLevels) return Fail(levelsPath + ": no block for level " + std::to_string(slot));
@@ -623,18 +374,13 @@ int RegenerateSlot(const SlotRequest& request, const std::string& levelsPath,
     PrintFiguresRow(static_cast<std::size_t>(slot), f);
     return 0;
   }
-  std::cerr << "of " << rejected.rooms << " solved rooms: " << rejected.plain << " too plain, ";
-  for (const auto& [why, count] : rejected.rules) std::cerr << count << " " << why << ", ";
-  std::cerr << rejected.noDetour << " without a detour, " << rejected.tooMany
-            << " over the most pushes per box, " << rejected.tooFew
-            << " under the least pushes per box, " << rejected.notBetter << " with no "
-            << (most ? "fewer pushes per box" : "more pushes")
-            << " than the proven level they would replace, " << rejected.alike
-            << " the same as another level, " << rejected.unproven << " without a proof\n";
+  std::cerr << search->rejected << unproven << " without a proof\n";
+  const bool most = request.mostPushesPerBox.has_value();
   const char* better = most ? " with fewer pushes per box than the one there"
                             : " with more pushes than the one there";
   return Fail("no level found for slot " + std::to_string(slot) +
-              (oldProven && !least ? better : "") + " whose fewest moves could be proven");
+              (search->oldProven && !request.leastPushesPerBox ? better : "") +
+              " whose fewest moves could be proven");
 }
 
 // A swap changes no level, only where a player meets it, so only the rules
@@ -677,7 +423,9 @@ int SwapLevels(const std::string& first, const std::string& second, const std::s
       return Fail("not a level number: '" + text + "'");
     }
     if (n[k] < kFirstGenerated || n[k] > count) {
-      return Fail("level " + text + " is not a generated level of " + levelsPath);
+      std::string why = "level " + text;
+      why += " is not a generated level of " + levelsPath;
+      return Fail(why);
     }
   }
   if (n[0] == n[1]) return Fail("a level cannot be swapped with itself");
@@ -764,41 +512,58 @@ int RunGenerate(const CommandLine& line) {
   return Generate(seed, count, mib, words[0], words[1]);
 }
 
+// The slot command, its options read.
+int RunSlot(const CommandLine& line) {
+  std::string error;
+  const auto request = ReadSlotRequest(line, &error);
+  if (!request) return Fail(error);
+  return RegenerateSlot(*request, line.Operands()[2], line.Operands()[3]);
+}
+
+// A command word: how many words it takes, itself included, the options
+// that apply to it, and what runs it.
+struct Command {
+  std::string_view word;
+  std::size_t fewest, most;
+  std::vector<std::string_view> options;
+  int (*run)(const CommandLine&);
+};
+
+// The operand at i, or empty past the last one given.
+std::string Word(const CommandLine& line, std::size_t i) {
+  return i < line.Operands().size() ? line.Operands()[i] : "";
+}
+
+const Command kCommands[] = {
+    {"report", 3, 3, {}, [](const CommandLine& l) { return Report(Word(l, 1), Word(l, 2)); }},
+    {"measure", 2, 3, {}, [](const CommandLine& l) { return MeasureOne(Word(l, 1), Word(l, 2)); }},
+    {"figures", 2, 3, {}, [](const CommandLine& l) { return FiguresOf(Word(l, 1), Word(l, 2)); }},
+    {"swap",
+     5,
+     5,
+     {},
+     [](const CommandLine& l) {
+       return SwapLevels(Word(l, 1), Word(l, 2), Word(l, 3), Word(l, 4));
+     }},
+    {"slot",
+     4,
+     4,
+     {"seed", "rounds", "proofs", "record-mib", "pushes-per-box", "most-pushes-per-box",
+      "least-pushes-per-box", "boxes", "max-home"},
+     RunSlot},
+};
+
 // One command, its operands and options read.
 int Run(const CommandLine& line) {
-  const std::vector<std::string>& words = line.Operands();
-  const std::string command = words.empty() ? "" : words[0];
-  const std::size_t operands = words.size();
-  if (command == "report" && operands == 3) {
-    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
-    return Report(words[1], words[2]);
+  const std::string command = Word(line, 0);
+  const std::size_t words = line.Operands().size();
+  for (const Command& c : kCommands) {
+    if (c.word != command) continue;
+    if (words < c.fewest || words > c.most) return line.Usage();
+    if (const auto refused = line.OnlyOptions(command, c.options)) return *refused;
+    return c.run(line);
   }
-  if (command == "measure" && (operands == 2 || operands == 3)) {
-    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
-    return MeasureOne(words[1], operands == 3 ? words[2] : "");
-  }
-  if (command == "figures" && (operands == 2 || operands == 3)) {
-    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
-    return FiguresOf(words[1], operands == 3 ? words[2] : "");
-  }
-  if (command == "swap" && operands == 5) {
-    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
-    return SwapLevels(words[1], words[2], words[3], words[4]);
-  }
-  if (command == "slot" && operands == 4) {
-    if (const auto refused = line.OnlyOptions(
-            command, {"seed", "rounds", "proofs", "record-mib", "pushes-per-box",
-                      "most-pushes-per-box", "least-pushes-per-box", "boxes", "max-home"})) {
-      return *refused;
-    }
-    std::string error;
-    const auto request = ReadSlotRequest(line, &error);
-    if (!request) return Fail(error);
-    return RegenerateSlot(*request, words[2], words[3]);
-  }
-  const bool word = command == "report" || command == "measure" || command == "figures" ||
-                    command == "swap" || command == "slot";
-  if (!word && line.Given("seed")) return RunGenerate(line);
+  if (line.Given("seed")) return RunGenerate(line);
   return line.Usage();
 }
 

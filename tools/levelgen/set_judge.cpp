@@ -37,7 +37,9 @@ const std::vector<SetRule> kSetRules = {
     {RuleKind::LastTenBoxes, Enforce::Warn, 0, 10, 0, "size: the last ten are the largest"},
     {RuleKind::SomeStartHome, Enforce::Hard, 1, 25, 0,
      "a fair share of rooms starts with boxes home"},
-    {RuleKind::ProvenMoves, Enforce::Hard, 1, 0, 0,
+    // A level is kept for its idea even when its fewest moves are out of the
+    // solver's reach; `cratory-levels check` holds every mark to the truth.
+    {RuleKind::ProvenMoves, Enforce::Warn, 1, 0, 0,
      "every stored solution is proven fewest in moves"},
 };
 
