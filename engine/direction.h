@@ -21,6 +21,9 @@ inline constexpr Direction kRight{0, 1, 'r'};
 inline constexpr Direction kDown{1, 0, 'd'};
 inline constexpr Direction kLeft{0, -1, 'l'};
 
+// What an arrow key did: nothing (the way is shut), a walk, or a push.
+enum class MoveOutcome { Blocked, Walked, Pushed };
+
 // In the order the solver numbers them: each direction's opposite is two
 // places on.
 inline constexpr std::array<Direction, 4> kDirections{kUp, kRight, kDown, kLeft};

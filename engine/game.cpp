@@ -114,9 +114,11 @@ void Game::PlayCue(Cue cue) {
 void Game::KeyDown(std::optional<Direction> arrow) {
   if (!arrow) {
     PlayCue(Cue::NoMove);
+    view_.TellMove(MoveReport(arrow, MoveOutcome::Blocked, state_.BoxesLeft));
     return;
   }
-  switch (TryMove(*arrow)) {
+  const MoveOutcome outcome = TryMove(*arrow);
+  switch (outcome) {
     case MoveOutcome::Walked:
       PlayCue(Cue::Move);
       break;
@@ -125,12 +127,14 @@ void Game::KeyDown(std::optional<Direction> arrow) {
       break;
     case MoveOutcome::Blocked:
       PlayCue(Cue::NoMove);
+      view_.TellMove(MoveReport(arrow, outcome, state_.BoxesLeft));
       return;
   }
 
   view_.SetUndoEnabled(state_.PrevRow != 0);
   view_.ShowMoveText(MoveText(state_.MoveCount));
   view_.DrawBoard(state_.board);
+  view_.TellMove(MoveReport(arrow, outcome, state_.BoxesLeft));
   if (state_.BoxesLeft == 0) CompleteLevel();
 }
 

@@ -10,8 +10,6 @@
 
 namespace cratory {
 
-enum class MoveOutcome { Blocked, Walked, Pushed };
-
 // What KeyDown is given for any key but the four arrows.
 inline constexpr std::optional<Direction> kOtherKey = std::nullopt;
 

@@ -27,6 +27,10 @@ class GameView {
   virtual void DrawBoard(const Board& board) = 0;
   // Shows the result of a solved level and returns once the player closed it.
   virtual void ShowMessage(const std::string& text) = 0;
+  // Tells a player who listens what a key did (MoveReport), once the board
+  // it changed has been drawn and before a solved level's result. A view
+  // nobody listens to leaves it.
+  virtual void TellMove(const std::string& report) { (void)report; }
 };
 
 // The best move count of every level, kept between runs.

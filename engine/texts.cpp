@@ -27,6 +27,44 @@ std::string ResultMessage(std::int32_t best, std::int32_t moveCount, Outcome out
          line;
 }
 
+std::string CellName(CellCode code) {
+  if (IsKeeperOnFloor(code)) return "搬运工";
+  if (IsKeeperOnTarget(code)) return "目标上的搬运工";
+  switch (code) {
+    case kWall:
+      return "墙";
+    case kFloor:
+      return "地板";
+    case kTarget:
+      return "目标";
+    case kBoxOnFloor:
+      return "箱子";
+    case kBoxOnTarget:
+      return "目标上的箱子";
+    default:
+      return "";
+  }
+}
+
+namespace {
+
+const char* WalkText(const Direction& d) {
+  if (d == kUp) return "向上走";
+  if (d == kDown) return "向下走";
+  if (d == kLeft) return "向左走";
+  return "向右走";
+}
+
+}  // namespace
+
+std::string MoveReport(std::optional<Direction> arrow, MoveOutcome outcome,
+                       std::int32_t boxesLeft) {
+  std::string what = "走不动";
+  if (arrow && outcome == MoveOutcome::Walked) what = WalkText(*arrow);
+  if (arrow && outcome == MoveOutcome::Pushed) what = "推箱子";
+  return what + "，还有" + std::to_string(boxesLeft) + "个箱子不在目标上";
+}
+
 std::string BoxName(std::int32_t levelNo) {
   return "box" + std::to_string(levelNo);
 }

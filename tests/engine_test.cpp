@@ -73,6 +73,34 @@ TEST(Texts, StatusAndResultTexts) {
             "最好步数:-4  您的步数:35\r完成!你还要多锻炼锻炼!");
 }
 
+// Every code a board can hold, named as a screen reader says it; a keeper in
+// any facing and frame is the keeper, and squares that show nothing are
+// nameless.
+TEST(Texts, CellNames) {
+  const std::pair<std::vector<CellCode>, const char*> cases[] = {
+      {{kWall}, "墙"},
+      {{kFloor}, "地板"},
+      {{kTarget}, "目标"},
+      {{kBoxOnFloor}, "箱子"},
+      {{kBoxOnTarget}, "目标上的箱子"},
+      {{51, 53, 55, 57, 58}, "搬运工"},
+      {{61, 63, 65, 67, 68}, "目标上的搬运工"},
+      {{kOutside, 5, 6, 50, 59, 60, 69, -1}, ""}};
+  for (const auto& [codes, name] : cases) {
+    for (CellCode code : codes) EXPECT_EQ(CellName(code), name) << "code " << code;
+  }
+}
+
+TEST(Texts, MoveReports) {
+  EXPECT_EQ(MoveReport(kLeft, MoveOutcome::Walked, 3), "向左走，还有3个箱子不在目标上");
+  EXPECT_EQ(MoveReport(kRight, MoveOutcome::Walked, 3), "向右走，还有3个箱子不在目标上");
+  EXPECT_EQ(MoveReport(kUp, MoveOutcome::Walked, 1), "向上走，还有1个箱子不在目标上");
+  EXPECT_EQ(MoveReport(kDown, MoveOutcome::Walked, 12), "向下走，还有12个箱子不在目标上");
+  EXPECT_EQ(MoveReport(kDown, MoveOutcome::Pushed, 0), "推箱子，还有0个箱子不在目标上");
+  EXPECT_EQ(MoveReport(kUp, MoveOutcome::Blocked, 2), "走不动，还有2个箱子不在目标上");
+  EXPECT_EQ(MoveReport(kOtherKey, MoveOutcome::Blocked, 4), "走不动，还有4个箱子不在目标上");
+}
+
 // ---- Loading ----
 
 TEST(LoadLevel, Level1PlacesKeeperCountsBoxesAndShowsTexts) {
@@ -247,7 +275,9 @@ TEST(TryMove, OutcomeTable) {
       game.KeyDown(kRight);
       EXPECT_EQ(host.log.front(), std::string("cue ") + c.cue);
       if (c.outcome == MoveOutcome::Blocked) {
-        EXPECT_EQ(host.log.size(), 1u);
+        EXPECT_EQ(host.log,
+                  (Log{"cue nomove", "tell 走不动，还有" + std::to_string(before.BoxesLeft) +
+                                         "个箱子不在目标上"}));
         EXPECT_EQ(s.board, before.board);
         EXPECT_EQ(s.MoveCount, 3);
         EXPECT_EQ(s.PrevRow, 6);
@@ -316,8 +346,10 @@ TEST_F(Level1, FourDirectionsFromTheStart) {
   EXPECT_EQ(s.PlayerRow, 7);
   EXPECT_EQ(s.MoveCount, 1);
   EXPECT_FALSE(s.LastMovePushed);
-  // The cue sounds before the board is drawn again.
-  EXPECT_EQ(host.log, (Log{"cue move", "undo on", "moves 你的移动步数为1", "draw"}));
+  // The cue sounds before the board is drawn again; the listener is told
+  // once it has been drawn.
+  EXPECT_EQ(host.log, (Log{"cue move", "undo on", "moves 你的移动步数为1", "draw",
+                           "tell 向上走，还有4个箱子不在目标上"}));
 
   // Left, from the start: a push onto floor.
   game.LoadLevel(1);
@@ -342,7 +374,7 @@ TEST_F(Level1, FourDirectionsFromTheStart) {
   host.log.clear();
   host.undoEnabled = false;
   game.KeyDown(kRight);
-  EXPECT_EQ(host.log, (Log{"cue nomove"}));
+  EXPECT_EQ(host.log, (Log{"cue nomove", "tell 走不动，还有4个箱子不在目标上"}));
   EXPECT_EQ(s.MoveCount, 0);
   EXPECT_FALSE(host.undoEnabled);
 }
@@ -350,7 +382,7 @@ TEST_F(Level1, FourDirectionsFromTheStart) {
 TEST_F(Level1, OtherKeysOnlySoundAndSilenceWhenOff) {
   const GameState before = s;
   game.KeyDown(kOtherKey);
-  EXPECT_EQ(host.log, (Log{"cue nomove"}));
+  EXPECT_EQ(host.log, (Log{"cue nomove", "tell 走不动，还有4个箱子不在目标上"}));
   EXPECT_EQ(s.board, before.board);
 
   game.SetSoundOn(false);
@@ -500,9 +532,10 @@ TEST_F(Completion, EffectsComeInOrder) {
   Play(game, "DuLLrUUdr");
   host.log.clear();
   Play(game, "R");
-  EXPECT_EQ(host.log, (Log{"cue pushbox", "undo on", "moves 你的移动步数为10", "draw", "cue over",
-                           "read box1", "write box1=10", "message", "moves 你的移动步数为0",
-                           "undo off", "level 当前是第2关", "moves 你的移动步数为0", "draw"}));
+  EXPECT_EQ(host.log, (Log{"cue pushbox", "undo on", "moves 你的移动步数为10", "draw",
+                           "tell 推箱子，还有0个箱子不在目标上", "cue over", "read box1",
+                           "write box1=10", "message", "moves 你的移动步数为0", "undo off",
+                           "level 当前是第2关", "moves 你的移动步数为0", "draw"}));
   EXPECT_EQ(host.messages, (Log{"最好步数:0  您的步数:10\r恭喜!你创造了记录!"}));
   EXPECT_EQ(s.LevelNo, 2);
   EXPECT_EQ(s.PrevRow, 0);

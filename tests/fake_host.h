@@ -28,6 +28,7 @@ class RecordingHost final : public GameView, public BestCountStore {
     log.push_back(enabled ? "undo on" : "undo off");
   }
   void DrawBoard(const Board&) override { log.push_back("draw"); }
+  void TellMove(const std::string& report) override { log.push_back("tell " + report); }
   void ShowMessage(const std::string& text) override {
     messages.push_back(text);
     log.push_back("message");
