@@ -21,6 +21,7 @@ case "$purpose" in
       git clang clang-format clang-tidy libclang-rt-dev
       libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev libxcb-xtest0-dev
       xvfb xauth openbox fluxbox xdotool imagemagick x11-utils
+      dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
       pulseaudio pulseaudio-utils sox
       dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin
     )

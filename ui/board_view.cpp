@@ -1,27 +1,18 @@
 #include "ui/board_view.h"
 
-#include <QAccessibleWidget>
+#include <QAccessible>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
 #include <utility>
 
+#include "ui/board_accessible.h"
+
 namespace cratory {
-
-namespace {
-
-// Screen readers pass over a plain widget; the board is a picture to them,
-// named and described by the window that shows it.
-QAccessibleInterface* BoardAccessible(const QString&, QObject* object) {
-  auto* board = dynamic_cast<BoardView*>(object);
-  return board ? new QAccessibleWidget(board, QAccessible::Graphic) : nullptr;
-}
-
-}  // namespace
 
 BoardView::BoardView(QWidget* parent)
     : QWidget(parent), sprites_(SpriteSet::Builtin()), picture_(MakeBoardPicture()) {
-  [[maybe_unused]] static const bool once = (QAccessible::installFactory(BoardAccessible), true);
+  [[maybe_unused]] static const bool once = (QAccessible::installFactory(BoardAccessibleFor), true);
   setFixedSize(kBoardWidth, kBoardHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -29,6 +20,25 @@ BoardView::BoardView(QWidget* parent)
 void BoardView::Draw(const Board& board) {
   DrawBoard(picture_, sprites_, board);
   update();
+  report_.clear();
+  if (!QAccessible::isActive()) {
+    board_ = board;
+    return;
+  }
+  const Board before = std::exchange(board_, board);
+  AnnounceRedraw(this, before);
+}
+
+void BoardView::Tell(const QString& report) {
+  report_ = report;
+  if (QAccessible::isActive()) AnnounceReport(this);
+}
+
+bool BoardView::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && QAccessible::isActive()) {
+    AnnounceWindowActive(this);
+  }
+  return QWidget::event(event);
 }
 
 void BoardView::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -18,17 +19,27 @@ class BoardView final : public QWidget {
   // Redraws every square from the board and shows the result.
   void Draw(const Board& board);
 
+  // What the last key did, for those who listen (see board_accessible.h);
+  // a redraw clears it.
+  void Tell(const QString& report);
+
   // Runs once, just after the first frame is on screen.
   void AfterFirstFrame(std::function<void()> run) { afterFirstFrame_ = std::move(run); }
 
   const QImage& Picture() const { return picture_; }
+  // The board last drawn, and the last key's report.
+  const Board& Cells() const { return board_; }
+  const QString& Report() const { return report_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   SpriteSet sprites_;
   QImage picture_;
+  Board board_;
+  QString report_;
   std::function<void()> afterFirstFrame_;
 };
 

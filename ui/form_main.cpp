@@ -1,5 +1,6 @@
 #include "ui/form_main.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -60,6 +61,39 @@ class EtchedToolBar final : public QToolBar {
   }
 };
 
+// To a screen reader the bar holds its commands and nothing else: the gaps
+// between them and the extension button, which never shows here, are left
+// out of what it reads.
+class ToolBarAccessible final : public QAccessibleWidget {
+ public:
+  explicit ToolBarAccessible(QToolBar* bar) : QAccessibleWidget(bar, QAccessible::ToolBar) {}
+
+  int childCount() const override { return static_cast<int>(Commands().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QToolButton*> commands = Commands();
+    if (index < 0 || index >= commands.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(commands[index]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return static_cast<int>(Commands().indexOf(qobject_cast<QToolButton*>(child->object())));
+  }
+
+ private:
+  QList<QToolButton*> Commands() const {
+    QList<QToolButton*> commands;
+    for (QObject* o : object()->children()) {
+      auto* button = qobject_cast<QToolButton*>(o);
+      if (button && !button->isHidden()) commands.append(button);
+    }
+    return commands;
+  }
+};
+
+QAccessibleInterface* ToolBarAccessibleFor(const QString&, QObject* object) {
+  auto* bar = dynamic_cast<EtchedToolBar*>(object);
+  return bar ? new ToolBarAccessible(bar) : nullptr;
+}
+
 std::optional<Direction> ArrowOf(int key) {
   switch (key) {
     case Qt::Key_Left:
@@ -105,8 +139,11 @@ void TFormMain::SetUpWindow() {
 }
 
 void TFormMain::BuildToolBar() {
+  [[maybe_unused]] static const bool once =
+      (QAccessible::installFactory(ToolBarAccessibleFor), true);
   ToolBar1 = new EtchedToolBar(this);
   ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setAccessibleName("工具栏");
   ToolBar1->setMovable(false);
   ToolBar1->setFloatable(false);
   ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -178,6 +215,7 @@ void TFormMain::BuildBoard() {
 void TFormMain::BuildStatusLine() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setAccessibleName("状态栏");
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFixedHeight(kStatusHeight);
   Panel0 = new QLabel(StatusBar1);
@@ -353,6 +391,10 @@ void TFormMain::SetUndoEnabled(bool enabled) {
 
 void TFormMain::DrawBoard(const Board& board) {
   bkground->Draw(board);
+}
+
+void TFormMain::TellMove(const std::string& report) {
+  bkground->Tell(QString::fromStdString(report));
 }
 
 void TFormMain::ShowMessage(const std::string& text) {

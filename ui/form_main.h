@@ -74,6 +74,7 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   void SetUndoEnabled(bool enabled) override;
   void DrawBoard(const Board& board) override;
   void ShowMessage(const std::string& text) override;
+  void TellMove(const std::string& report) override;
   // BestCountStore, kept in the settings file
   std::int32_t ReadBestCount(std::int32_t levelNo) override;
   void WriteBestCount(std::int32_t levelNo, std::int32_t count) override;

@@ -614,17 +614,107 @@ class MainWindowTest : public WindowTest {
 
   // What a screen reader is told, with accessibility switched on as an
   // assistive tool switches it on: then Qt builds each part's interface as
-  // soon as the part changes, even while it is being made.
+  // soon as the part changes, even while it is being made. The board is a
+  // table of its squares, each named by what stands on it, the squares
+  // outside the warehouse hidden and the keeper's square the current cell;
+  // after each key that square tells what the key did.
   void screenReadersHearTheBoard() {
     QAccessible::setActive(true);
     const auto off = qScopeGuard([] { QAccessible::setActive(false); });
     auto form = NewForm();
     QAccessibleInterface* board = QAccessible::queryAccessibleInterface(BoardOf(form.get()));
-    QCOMPARE(board->role(), QAccessible::Graphic);
+    QCOMPARE(board->role(), QAccessible::Table);
     QCOMPARE(board->text(QAccessible::Name), QString("棋盘"));
     QCOMPARE(board->text(QAccessible::Description), QString("当前是第1关，你的移动步数为0"));
-    QTest::keyClick(form.get(), Qt::Key_Up);
+    QAccessibleTableInterface* table = board->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 14);
+    QCOMPARE(table->columnCount(), 16);
+    QCOMPARE(board->childCount(), 14 * 16);
+    // Rows and columns count from 0 here, as Qt counts them.
+    const auto cell = [table](int row, int col) { return table->cellAt(row, col); };
+    const auto names = [&](int row) {
+      QStringList line;
+      for (int col = 0; col < 16; ++col) line << cell(row, col)->text(QAccessible::Name);
+      return line;
+    };
+    // Level 1's row of the keeper: ____#.-$@###____
+    QCOMPARE(names(7), QStringList({"", "", "", "", "墙", "目标", "地板", "箱子", "搬运工", "墙",
+                                    "墙", "墙", "", "", "", ""}));
+    QCOMPARE(names(8)[8], QString("箱子"));
+    QCOMPARE(names(9)[8], QString("目标"));
+    for (int col = 0; col < 16; ++col) {
+      QCOMPARE(bool(cell(7, col)->state().invisible), names(7)[col].isEmpty());
+    }
+    QAccessibleInterface* keeper = cell(7, 8);
+    QVERIFY(keeper->state().focused && keeper->state().selected);
+    QVERIFY(!cell(7, 7)->state().focused && !cell(7, 7)->state().selected);
+    QCOMPARE(table->selectedCells(), QList<QAccessibleInterface*>({keeper}));
+    QCOMPARE(keeper->role(), QAccessible::Cell);
+    QCOMPARE(keeper->parent(), board);
+    QCOMPARE(board->child(7 * 16 + 8), keeper);
+    QCOMPARE(board->indexOfChild(keeper), 7 * 16 + 8);
+    QCOMPARE(keeper->tableCellInterface()->rowIndex(), 7);
+    QCOMPARE(keeper->tableCellInterface()->columnIndex(), 8);
+    QCOMPARE(keeper->rect(),
+             QRect(BoardOf(form.get())->mapToGlobal(QPoint(240, 210)), QSize(30, 30)));
+    QCOMPARE(board->childAt(keeper->rect().center().x(), keeper->rect().center().y()), keeper);
+
+    // A push down onto the target: the squares are renamed, the keeper's new
+    // square becomes current and tells the push. (The events that carry
+    // these changes to a screen reader are heard in the listening player's
+    // test: offscreen, Qt sends none.)
+    QTest::keyClick(form.get(), Qt::Key_Down);
+    QAccessibleInterface* moved = cell(8, 8);
+    QCOMPARE(names(7)[8], QString("地板"));
+    QCOMPARE(names(8)[8], QString("搬运工"));
+    QCOMPARE(names(9)[8], QString("目标上的箱子"));
+    QCOMPARE(moved->text(QAccessible::Description), QString("推箱子，还有3个箱子不在目标上"));
+    QVERIFY(moved->state().focused);
+    QVERIFY(!keeper->state().focused);
+    QCOMPARE(keeper->text(QAccessible::Description), QString());
+    QCOMPARE(table->selectedCells(), QList<QAccessibleInterface*>({moved}));
     QCOMPARE(board->text(QAccessible::Description), QString("当前是第1关，你的移动步数为1"));
+
+    // Into a wall: nothing changes but what the keeper's square tells.
+    QTest::keyClick(form.get(), Qt::Key_Right);
+    QCOMPARE(moved->text(QAccessible::Description), QString("走不动，还有3个箱子不在目标上"));
+    QCOMPARE(names(8)[8], QString("搬运工"));
+    QTest::keyClick(form.get(), Qt::Key_Up);
+    QCOMPARE(cell(7, 8)->text(QAccessible::Description), QString("向上走，还有3个箱子不在目标上"));
+    // The undo button redraws the board: the keeper is back below, and the
+    // report of the key is gone with the board it told of.
+    QTest::mouseClick(Tool(form.get(), "TBUndo"), Qt::LeftButton);
+    QCOMPARE(names(8)[8], QString("搬运工"));
+    QVERIFY(moved->state().focused);
+    QCOMPARE(moved->text(QAccessible::Description), QString());
+  }
+
+  // The tool bar holds its eight commands and nothing else (no gap, no
+  // extension button); the bars are named.
+  void screenReadersHearTheBarsByName() {
+    QAccessible::setActive(true);
+    const auto off = qScopeGuard([] { QAccessible::setActive(false); });
+    auto form = NewForm();
+    QAccessibleInterface* bar =
+        QAccessible::queryAccessibleInterface(Child<QToolBar>(form.get(), "ToolBar1"));
+    QCOMPARE(bar->role(), QAccessible::ToolBar);
+    QCOMPARE(bar->text(QAccessible::Name), QString("工具栏"));
+    QStringList commands;
+    for (int i = 0; i < bar->childCount(); ++i) {
+      QAccessibleInterface* command = bar->child(i);
+      commands << command->text(QAccessible::Name);
+      QCOMPARE(bar->indexOfChild(command), i);
+      QCOMPARE(command->parent(), bar);
+    }
+    QCOMPARE(commands,
+             QStringList({"选关", "开始", "撤销", "声音", "更新", "帮助", "关于", "退出"}));
+    QAccessibleInterface* status =
+        QAccessible::queryAccessibleInterface(Child<QStatusBar>(form.get(), "StatusBar1"));
+    QCOMPARE(status->text(QAccessible::Name), QString("状态栏"));
+    QCOMPARE(status->childCount(), 2);
+    QCOMPARE(status->child(0)->text(QAccessible::Name), QString("当前是第1关"));
+    QCOMPARE(status->child(1)->text(QAccessible::Name), QString("你的移动步数为0"));
   }
 
   void fontCoversEveryText() {
