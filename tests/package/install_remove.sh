@@ -34,10 +34,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Everything on the system outside the places that change on their own.
+# Everything on the system outside the places that change on their own (an X
+# server, this one or another, writes its keymap into /var/lib/xkb for a moment).
 snapshot() {
   find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
     -o -path /var/tmp -o -path /var/log -o -path /var/cache -o -path /var/lib/apt \
+    -o -path /var/lib/xkb \
     -o -path /root -o -path /home -o -path /work -o -path "$work" \) -prune -o -print | sort
 }
 snapshot >"$work/before"
