@@ -67,8 +67,6 @@ constexpr std::size_t kMaxWaiting = 64;
 // once, as the server may still hold the cue's tail, and a player pressing
 // keys finds it running.
 constexpr auto kParkDelay = std::chrono::seconds(2);
-// A server that wasn't there is looked for again on a later cue, not sooner.
-constexpr auto kReconnectDelay = std::chrono::seconds(1);
 
 pa_sample_format_t ToPulse(SampleFormat format) {
   switch (format) {
@@ -232,6 +230,9 @@ class ServerSound final : public SoundOutput {
   // Sleeps until a caller wakes the thread, serving the server meanwhile;
   // false if the server's loop failed.
   bool WaitForMore() {
+    // The server's loop, run while serving, may have cleared the wake-up of
+    // a request that came meanwhile.
+    if (RequestsWaiting()) return true;
     if (!loop_) {
       pollfd wait{wake_, POLLIN, 0};
       poll(&wait, 1, -1);
@@ -251,6 +252,11 @@ class ServerSound final : public SoundOutput {
     if (waker) api->io_free(waker);
     api_.pa_mainloop_free(loop_);
     loop_ = nullptr;
+  }
+
+  bool RequestsWaiting() {
+    std::lock_guard lock(mutex_);
+    return quit_ || !waiting_.empty() || !toPrepare_.empty();
   }
 
   bool QuitAsked() {
@@ -275,7 +281,6 @@ class ServerSound final : public SoundOutput {
   }
 
   bool Connect() {
-    lastConnect_ = std::chrono::steady_clock::now();
     pa_proplist* props = api_.pa_proplist_new();
     api_.pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Cratory");
     context_ = api_.pa_context_new_with_proplist(api_.pa_mainloop_get_api(loop_), "Cratory", props);
@@ -290,10 +295,12 @@ class ServerSound final : public SoundOutput {
     return true;
   }
 
+  // A server that wasn't there is looked for again by every cue, at once: the
+  // first cue after it has come is heard, as promptly as any later one. (A
+  // look that finds none costs well under a millisecond on this thread.)
   bool Connected() {
     if (context_) return true;
-    if (!loop_ || std::chrono::steady_clock::now() - lastConnect_ < kReconnectDelay) return false;
-    return Connect();
+    return loop_ && Connect();
   }
 
   void DropConnection() {
@@ -533,7 +540,6 @@ class ServerSound final : public SoundOutput {
   PulseApi api_;
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
-  std::chrono::steady_clock::time_point lastConnect_;
   std::vector<std::unique_ptr<Stream>> streams_;
   Current current_;
   pa_operation* drain_ = nullptr;

@@ -7,6 +7,16 @@
 //   cue_match cut RECORDING FIRST SECOND
 //       FIRST is heard from its start until SECOND begins, none of it after
 //       that, and SECOND is heard whole: one sound at a time, the newest wins.
+//   cue_match beep RECORDING FIRST BEEP
+//       As cut, for a BEEP that comes out of another output, through the same
+//       server: starting it, the server may mix up to 5 ms more of FIRST,
+//       which it had already mixed and FIRST's output had then stopped,
+//       under BEEP's start.
+//   cue_match prompt RECORDING FIRST NEXT COUNT
+//       FIRST, then NEXT COUNT times (2 or more), were asked for at equal
+//       spacing: all are heard, in that order, and FIRST as promptly as the
+//       others: it leads the first NEXT by more than half the time by which
+//       one NEXT leads the next (the median of those).
 //
 // Exit status: 0 it holds, 1 it does not (the reason on stdout), 2 bad input,
 // 3 the recording cannot tell (SECOND began before FIRST could be heard, or
@@ -28,6 +38,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -288,7 +299,9 @@ class Recording {
     double score = 0;
   };
 
-  explicit Recording(const Sound& rec) : rate_(rec.rate) {
+  // Silence inside the sound is taken for stalls of the output and taken out,
+  // unless the cues were asked with silence between them.
+  explicit Recording(const Sound& rec, bool stallsTakenOut = true) : rate_(rec.rate) {
     block_ = static_cast<long>(kBlockSeconds * rate_);
     margin_ = static_cast<long>(std::ceil(kKernelSeconds * rate_)) + 1;
     const auto& v = rec.samples;
@@ -301,7 +314,7 @@ class Recording {
     for (long i = first; i < last;) {
       long run = i;
       while (run < last && v[run] == 0) ++run;
-      if (run - i >= kShortestStall)
+      if (stallsTakenOut && run - i >= kShortestStall)
         seams.emplace_back(static_cast<long>(closed.size()), run - i);
       else
         closed.insert(closed.end(), v.begin() + i, v.begin() + run);
@@ -809,8 +822,10 @@ int Whole(const Sound& sound, const Sound& cueSound, const std::string& name) {
                                 rec.Ms(static_cast<double>(c.len)), worst));
 }
 
+// `overlap` seconds of the first may still be heard under the start of the
+// second: 0 when both come out of one output.
 int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstName,
-        const Sound& secondSound, const std::string& secondName) {
+        const Sound& secondSound, const std::string& secondName, double overlap = 0) {
   Recording rec(sound);
   long m = rec.Margin();
   long block = rec.Block();
@@ -833,7 +848,8 @@ int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstNam
   rec.Follow(a, b, onsetB);
   long heard = rec.Into(a, onsetB - 1) + 1;  // samples of the first cue heard
   rec.SetGain(a, std::max(onsetA - m, rec.FirstHeard() + m), onsetB - m);
-  rec.SetGain(b, onsetB + m, std::min(rec.End(b) + m, rec.LastHeard() - m));
+  const long after = onsetB + m + static_cast<long>(overlap * rec.Rate());
+  rec.SetGain(b, after, std::min(rec.End(b) + m, rec.LastHeard() - m));
   std::printf("%s: starts at %.1f ms, level %.3f; %s: starts at %.1f ms, level %.3f, match %.3f\n",
               firstName.c_str(), rec.Ms(static_cast<double>(onsetA)), a.gain, secondName.c_str(),
               rec.Ms(static_cast<double>(onsetB)), b.gain, b.score);
@@ -865,7 +881,7 @@ int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstNam
   double num = 0, den = 0;
   long lastHeard = -1;  // end of the last 5 ms in which the first is heard
   long stop = std::min(rec.End(b), rec.Size());
-  for (long i = onsetB + m; i < stop && rec.Into(a, i) < a.len; i += block) {
+  for (long i = after; i < stop && rec.Into(a, i) < a.len; i += block) {
     double bn = 0, bd = 0, bb = 0;
     long e = std::min(stop, i + block), n = 0;
     for (long t = i; t < e; ++t) {
@@ -893,8 +909,8 @@ int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstNam
                                        rec.Ms(static_cast<double>(std::max(lastHeard - onsetB, m))),
                                        share));
 
-  if (int r = Heard(rec, b, onsetB + m, rec.End(b) + m, false, true, NotWhole(rec, b, secondName),
-                    &worstB);
+  if (int r =
+          Heard(rec, b, after, rec.End(b) + m, false, true, NotWhole(rec, b, secondName), &worstB);
       r >= 0)
     return r;
   long end = rec.End(b);
@@ -906,6 +922,48 @@ int Cut(const Sound& sound, const Sound& firstSound, const std::string& firstNam
              firstName + Fmt(" heard for %.1f ms, then ", rec.Ms(static_cast<double>(heard))) +
                  secondName + " whole, with none of " + firstName + " under it" +
                  Fmt("; the closest 5 ms came to %.2f and %.2f of the limit", worstA, worstB));
+}
+
+int Prompt(const Sound& sound, const Sound& firstSound, const std::string& firstName,
+           const Sound& nextSound, const std::string& nextName, int count) {
+  // The cues are apart, with silence between them: that silence is no stall.
+  Recording rec(sound, false);
+  long m = rec.Margin();
+  auto first = rec.FindFirst(firstSound, firstName, rec.Size());
+  // Where the first sound heard does not begin as FIRST does, FIRST was lost
+  // and a later cue is heard first.
+  if (!first || first->score < 0.9)
+    return Say(kFails, "the first sound heard is not " + firstName + ": it was lost");
+  rec.SetGain(*first, rec.FirstHeard() + m, rec.FirstHeard() + m + rec.Block());
+  if (first->gain < 0.05) return Say(kFails, firstName + " is not heard");
+  std::vector<long> onsets{rec.Onset(*first)};
+  // The first NEXT begins where FIRST stops being what is heard (cut off
+  // when it came late, or ended); each later one after the one before ends.
+  long from = rec.FitsUntil(*first, onsets.back());
+  for (int k = 0; k < count; ++k) {
+    long at = rec.FirstSound(from, rec.Size());
+    if (at < 0) return Say(kFails, nextName + Fmt(" is heard only %.0f times of %.0f", k, count));
+    Recording::Cue c = rec.FindNear(nextSound, nextName, at, 2 * (rec.Block() + m));
+    if (c.gain < 0.05) return Say(kFails, nextName + " is not heard");
+    onsets.push_back(rec.Onset(c));
+    from = rec.End(c);
+  }
+  std::vector<double> leads;
+  for (size_t k = 2; k < onsets.size(); ++k)
+    leads.push_back(rec.Ms(static_cast<double>(onsets[k] - onsets[k - 1])));
+  std::sort(leads.begin(), leads.end());
+  double median = leads.size() % 2 ? leads[leads.size() / 2]
+                                   : (leads[leads.size() / 2 - 1] + leads[leads.size() / 2]) / 2;
+  double lead = rec.Ms(static_cast<double>(onsets[1] - onsets[0]));
+  std::printf(
+      "%s starts at %.1f ms and leads the first %s by %.1f ms; one %s leads the next by "
+      "%.1f ms (median of %zu)\n",
+      firstName.c_str(), rec.Ms(static_cast<double>(onsets[0])), nextName.c_str(), lead,
+      nextName.c_str(), median, leads.size());
+  if (lead <= median / 2)
+    return Say(kFails,
+               firstName + Fmt(" came about %.0f ms late against the others", median - lead));
+  return Say(kHolds, firstName + " came as promptly as the others");
 }
 
 std::string Name(const std::string& path) {
@@ -923,12 +981,20 @@ int main(int argc, char** argv) {
     if (mode == "cut" && argc == 5)
       return Cut(ReadWave(argv[2]), ReadWave(argv[3]), Name(argv[3]), ReadWave(argv[4]),
                  Name(argv[4]));
+    if (mode == "beep" && argc == 5)
+      return Cut(ReadWave(argv[2]), ReadWave(argv[3]), Name(argv[3]), ReadWave(argv[4]),
+                 Name(argv[4]), kBlockSeconds);
+    if (mode == "prompt" && argc == 6 && std::atoi(argv[5]) >= 2)
+      return Prompt(ReadWave(argv[2]), ReadWave(argv[3]), Name(argv[3]), ReadWave(argv[4]),
+                    Name(argv[4]), std::atoi(argv[5]));
   } catch (const BadInput& e) {
     std::fprintf(stderr, "cue_match: %s\n", e.what.c_str());
     return 2;
   }
   std::fprintf(stderr,
                "usage: cue_match whole RECORDING CUE\n"
-               "       cue_match cut RECORDING FIRST SECOND\n");
+               "       cue_match cut RECORDING FIRST SECOND\n"
+               "       cue_match beep RECORDING FIRST BEEP\n"
+               "       cue_match prompt RECORDING FIRST NEXT COUNT\n");
   return 2;
 }

@@ -19,6 +19,7 @@ trap 'rm -rf "$work"' EXIT
 move="$sounds/move.wav"
 push="$sounds/pushbox.wav"
 over="$sounds/over.wav"
+nomove="$sounds/nomove.wav"
 
 # part FILE AT [LENGTH [RATE [VOLUME]]]: FILE starting AT seconds into the
 # recording, cut to LENGTH seconds; prints the part's name.
@@ -126,6 +127,27 @@ mix "$work/c.wav" "$(part "$push" 0.3)" "$(part "$over" 0.6)"
 expect 3 "the next cue only after the push ended: cannot tell" cut "$work/c.wav" "$push" "$over"
 mix "$work/c.wav" "$(part "$over" 0.3)"
 expect 3 "the first cue never heard: cannot tell" cut "$work/c.wav" "$push" "$over"
+
+# A beep from another output: the server may mix up to 5 ms of the cut cue
+# again under its start, no more.
+mix "$work/c.wav" "$(part "$over" 0.3 0.064)" "$(part "$nomove" 0.36)"
+expect 0 "a long cue cut off by a beep, 4 ms under it" beep "$work/c.wav" "$over" "$nomove"
+mix "$work/c.wav" "$(part "$over" 0.3 0.080)" "$(part "$nomove" 0.36)"
+expect 1 "a long cue going on 20 ms into a beep" beep "$work/c.wav" "$over" "$nomove"
+mix "$work/c.wav" "$(part "$over" 0.3)" "$(part "$nomove" 0.36)"
+expect 1 "a long cue mixed under a beep" beep "$work/c.wav" "$over" "$nomove"
+
+# A push, then four steps, asked 250 ms apart. Late by 150 ms, the push is
+# cut off by the first step and leads it by only 100 ms.
+steps=("$(part "$move" 0.55)" "$(part "$move" 0.80)" "$(part "$move" 1.05)" "$(part "$move" 1.30)")
+mix "$work/p.wav" "$(part "$push" 0.3)" "${steps[@]}"
+expect 0 "the first cue as prompt as the rest" prompt "$work/p.wav" "$push" "$move" 4
+mix "$work/p.wav" "$(part "$push" 0.45 0.100)" "${steps[@]}"
+expect 1 "the first cue 150 ms late" prompt "$work/p.wav" "$push" "$move" 4
+mix "$work/p.wav" "${steps[@]}"
+expect 1 "the first cue lost" prompt "$work/p.wav" "$push" "$move" 4
+mix "$work/p.wav" "$(part "$push" 0.3)" "${steps[@]:0:3}"
+expect 1 "a step lost" prompt "$work/p.wav" "$push" "$move" 4
 
 if ((failures)); then
   echo "FAIL: $failures recordings judged wrongly"

@@ -1,34 +1,71 @@
 // Plays wave files through the game's sound output, as cues would be played:
-//   sound_probe FILE [GAP_MS FILE]...
+//   sound_probe [--beep BEEP] FILE [GAP_MS FILE | wait FILE]...
 // starts FILE, waits GAP_MS, starts the next, and so on, then lets the last
-// one finish. Prints "beep" where the game would fall back on the beep.
+// one finish. Prints "beep" where the game would fall back on the beep; with
+// --beep, the beep is heard too: BEEP played through an output of its own, as
+// the system's beep is no sound of the game's output. "wait" prints "waiting"
+// and waits for a line on standard input before the next file, so that a
+// test can change the world in between (start the sound server, say).
 // Like the game once its window is up, it opens the output and reads the
 // files before the first one is played.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "environment/sound.h"
 
+namespace {
+
+// Opens the output, reads its files and waits until that is done.
+bool Opened(cratory::SoundOutput& sound, const std::vector<std::string>& files) {
+  sound.Prepare(files);
+  if (sound.WaitPrepared(std::chrono::seconds(10))) return true;
+  std::fprintf(stderr, "sound_probe: the output did not open\n");
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2 || argc % 2 != 0) {
-    std::fprintf(stderr, "usage: sound_probe FILE [GAP_MS FILE]...\n");
+  std::unique_ptr<cratory::SoundOutput> beep;
+  std::string beepFile;
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--beep") == 0) {
+    beepFile = argv[2];
+    first = 3;
+  }
+  if (argc - first < 1 || (argc - first) % 2 != 1) {
+    std::fprintf(stderr, "usage: sound_probe [--beep BEEP] FILE [GAP_MS FILE | wait FILE]...\n");
     return 2;
   }
-  auto sound = cratory::MakeSoundOutput([] { std::puts("beep"); });
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; i += 2) files.emplace_back(argv[i]);
-  sound->Prepare(files);
-  if (!sound->WaitPrepared(std::chrono::seconds(10))) {
-    std::fprintf(stderr, "sound_probe: the output did not open\n");
-    return 1;
+  if (!beepFile.empty()) {
+    beep = cratory::MakeSoundOutput(nullptr);
+    if (!Opened(*beep, {beepFile})) return 1;
   }
-  sound->Play(argv[1]);
-  for (int i = 2; i + 1 < argc; i += 2) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[i])));
+  auto sound = cratory::MakeSoundOutput([&] {
+    std::puts("beep");
+    std::fflush(stdout);
+    if (beep) beep->Play(beepFile);
+  });
+  std::vector<std::string> files;
+  for (int i = first; i < argc; i += 2) files.emplace_back(argv[i]);
+  if (!Opened(*sound, files)) return 1;
+  sound->Play(argv[first]);
+  for (int i = first + 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "wait") == 0) {
+      std::puts("waiting");
+      std::fflush(stdout);
+      std::string line;
+      std::getline(std::cin, line);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[i])));
+    }
     sound->Play(argv[i + 1]);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
