@@ -17,7 +17,9 @@ done
 work="$(mktemp -d)"
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # Last started, first ended; killed outright, as fluxbox may deadlock in
+  # its own handler of a polite request to end.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -9 "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -33,9 +35,15 @@ pids+=($!)
 for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/displayfd")"
 fluxbox >"$work/wm.log" 2>&1 &
-pids+=($!)
+wm=$!
+pids+=($wm)
 for _ in $(seq 600); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  if ! kill -0 "$wm" 2>/dev/null; then
+    echo "FAIL: fluxbox ended at start:"
+    cat "$work/wm.log"
+    exit 1
+  fi
   sleep 0.1
 done
 
