@@ -49,3 +49,6 @@ python3 tools/contact_sheet.py resources/levels/levels.txt "$out/levels.png" 12
 echo "contact sheet: $out/levels.png"
 nice -n 15 "$build/tools/cratory-generate" report \
   resources/levels/levels.txt resources/levels/solutions.txt | tee "$out/set-figures.tsv"
+# A generated level's comment says its class as just measured; a level
+# drawn by hand keeps the idea written with it.
+python3 tools/place_level.py notes "$out/set-figures.tsv" resources/levels/levels.txt

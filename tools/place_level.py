@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Puts a hand-made level in its slot of the built-in set.
+"""Puts a hand-made level in its slot of the built-in set, or notes the class
+of the generated ones.
 
     place_level.py N HANDMADE.txt LEVELS.txt SOLUTIONS.txt
+    place_level.py notes REPORT.tsv LEVELS.txt
 
 HANDMADE.txt holds the levels drawn by hand, in the text format of the level
 file: for each, its comment lines (the first names its idea), a line
@@ -49,7 +51,50 @@ def handmade_level(path, n):
     sys.exit(f'{path}: no BOX{n}')
 
 
+def class_note(row):
+    """The comment for a generated level, from its row of the report."""
+    cls, orders = row[6], row[7]
+    solving, _, every = orders.partition('/')
+    if cls == 'idea':
+        return (f'; generated; needs an idea: no order of one trip per box solves it '
+                f'({row[1]} boxes)')
+    if cls == 'forced':
+        return (f'; generated; forced order: {solving} of {every} orders of one trip per box '
+                f'solve it')
+    if cls == 'cleanup':
+        return (f'; generated; clean-up: {solving} of {every} orders of one trip per box solve '
+                f'it, no idea needed')
+    return '; generated; class not measured within the budget'
+
+
+def notes(report_path, levels_path):
+    """Every level without a comment of its own gets one saying its class as
+    the report measured it; the hand-made ones keep the idea they carry."""
+    rows = {}
+    for line in open(report_path, encoding='utf-8'):
+        cells = line.rstrip('\n').split('\t')
+        if cells[0].isdigit() and len(cells) >= 8:
+            rows[int(cells[0])] = cells
+    lines = open(levels_path, encoding='utf-8').read().split('\n')
+    for start, at, n in reversed(blocks(lines)):
+        own = start < at and start > 0 and lines[start - 1] == ''
+        generated = own and lines[start].startswith('; generated;')
+        if own and not generated:
+            continue
+        if n == 1:
+            note = '; the first lesson, as given: four boxes, each pushed straight home'
+        elif n in rows:
+            note = class_note(rows[n])
+        else:
+            continue
+        lines[start if generated else at:at] = [note]
+    open(levels_path, 'w', encoding='utf-8').write('\n'.join(lines))
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == 'notes':
+        notes(sys.argv[2], sys.argv[3])
+        return
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     n = int(sys.argv[1])
