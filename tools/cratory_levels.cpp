@@ -1,8 +1,10 @@
 // Looks at the built-in levels from the command line.
 //   cratory-levels show N             level N as text
 //   cratory-levels replay N KEYS [--json] play KEYS on level N, print the state
-//   cratory-levels check SOLUTIONS    every built-in level against the level
-//                                     rules, and its solution played through
+//   cratory-levels check SOLUTIONS [--max-positions N]
+//                                     every built-in level against the level
+//                                     rules, its solution played through and
+//                                     its proof, if marked, proven again
 //   cratory-levels solve FILE [--max-seconds S] [--max-memory MIB]
 //                                     solve a level written as text
 // Options may come before or after the operands; --help and --version too.
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,7 +39,7 @@ constexpr const char* kUsage =
     "usage:\n"
     "  cratory-levels show N\n"
     "  cratory-levels replay N KEYS [--json]\n"
-    "  cratory-levels check SOLUTIONS\n"
+    "  cratory-levels check SOLUTIONS [--max-positions N]\n"
     "  cratory-levels solve FILE [--max-seconds S] [--max-memory MIB]\n"
     "    exit status 3: a limit stopped the search (default memory 1024 MiB)\n"
     "Options may come before or after the operands.\n"
@@ -109,11 +112,9 @@ const char* RuleName(int rule) {
   return "?";
 }
 
-// A proof is checked when the search for it needs no more positions than
-// this: a few seconds for the whole set.
-constexpr std::size_t kQuickProof = 20'000;
-
-int Check(const std::string& solutionsPath) {
+// Every proof is proven again unless the search for it needs more than
+// maxPositions positions (or 1 GiB).
+int Check(const std::string& solutionsPath, std::size_t maxPositions) {
   const auto start = std::chrono::steady_clock::now();
   std::string error;
   const auto solutions = cratory::levelgen::ReadSolutionsFile(solutionsPath, &error);
@@ -162,8 +163,8 @@ int Check(const std::string& solutionsPath) {
     }
     ++marked;
     // Only the lengths matter here, not the effort, so every search aid is
-    // on: more proofs fit the quick budget.
-    const auto proof = cratory::levelgen::CheckProof(*grid, it->second, kQuickProof,
+    // on: more proofs fit the budget.
+    const auto proof = cratory::levelgen::CheckProof(*grid, it->second, maxPositions,
                                                      cratory::levelgen::SearchAids::All());
     if (proof.outcome == cratory::levelgen::ProofCheck::Wrong) report(n, proof.why);
     if (proof.outcome == cratory::levelgen::ProofCheck::Confirmed) ++confirmed;
@@ -179,7 +180,8 @@ int Check(const std::string& solutionsPath) {
   }
   std::cout << "all " << cratory::kLevelCount
             << " levels meet rules 1-5 and are solved by their solutions; " << confirmed << " of "
-            << marked << " proofs confirmed, the rest take longer to check; " << bestKnown
+            << marked << " proofs confirmed, " << marked - confirmed
+            << " left unchecked within the budget; " << bestKnown
             << " solution(s) the best known, not proven fewest (" << ms << " ms)\n";
   return 0;
 }
@@ -302,6 +304,20 @@ std::optional<SolveRequest> ReadSolveRequest(const cratory::tools::CommandLine& 
   return request;
 }
 
+// check SOLUTIONS [--max-positions N]: no limit unless given.
+std::optional<std::size_t> ReadMaxPositions(const cratory::tools::CommandLine& line,
+                                            std::string* error) {
+  std::size_t positions = std::numeric_limits<std::size_t>::max();
+  if (const auto value = line.Value("max-positions")) {
+    const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), positions);
+    if (ec != std::errc() || end != value->data() + value->size()) {
+      *error = "--max-positions wants a whole number, not '" + *value + "'";
+      return std::nullopt;
+    }
+  }
+  return positions;
+}
+
 // One command, its operands and options read.
 int Run(const cratory::tools::CommandLine& line) {
   const std::vector<std::string>& words = line.Operands();
@@ -321,8 +337,11 @@ int Run(const cratory::tools::CommandLine& line) {
   // The solutions are named on the command line, so the tool works from
   // wherever it is installed.
   if (command == "check" && words.size() == 2) {
-    if (const auto refused = line.OnlyOptions(command, {})) return *refused;
-    return Check(words[1]);
+    if (const auto refused = line.OnlyOptions(command, {"max-positions"})) return *refused;
+    std::string error;
+    const auto positions = ReadMaxPositions(line, &error);
+    if (!positions) return Fail(error);
+    return Check(words[1], *positions);
   }
   if (command == "solve" && words.size() == 2) {
     if (const auto refused = line.OnlyOptions(command, {"max-seconds", "max-memory"})) {
@@ -341,7 +360,8 @@ int Run(const cratory::tools::CommandLine& line) {
 int main(int argc, char** argv) {
   try {
     cratory::tools::CommandLine line(
-        "cratory-levels", kUsage, {{"json", false}, {"max-seconds", true}, {"max-memory", true}});
+        "cratory-levels", kUsage,
+        {{"json", false}, {"max-seconds", true}, {"max-memory", true}, {"max-positions", true}});
     if (const auto done = line.Parse(argc, argv)) return *done;
     return Run(line);
   } catch (const std::exception& e) {

@@ -146,15 +146,10 @@ ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_
     check.why = error;
     return check;
   }
-  SolveOptions options;
-  options.goal = stored.proof == Proof::Moves ? Goal::Moves : Goal::Pushes;
-  options.aids = aids;
-  options.limits.maxExpanded = maxExpanded;
-  options.limits.countHeld = true;
-  const SolveResult best = Solve(puzzle, options);
-  if (best.status != SolveStatus::Solved) {
-    check.outcome = StoppedAtLimit(best.status) ? ProofCheck::TooSlow : ProofCheck::Wrong;
-    if (check.outcome == ProofCheck::Wrong) check.why = "the solver finds the level unsolvable";
+  const std::string plays = ReplayThroughEngine(grid, stored.keys);
+  if (!plays.empty()) {
+    check.outcome = ProofCheck::Wrong;
+    check.why = "its solution fails: " + plays;
     return check;
   }
   int moves = 0;
@@ -162,18 +157,28 @@ ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_
   CountSolution(stored.keys, &moves, &pushes);
   const bool byMoves = stored.proof == Proof::Moves;
   const int have = byMoves ? moves : pushes;
-  const int fewest = byMoves ? best.moves : best.pushes;
-  const char* unit = byMoves ? "moves" : "pushes";
-  if (have == fewest) {
+  // The search keeps only positions that could still lead to a shorter
+  // solution: finding none proves the stored one the fewest, and it never
+  // wades through the many positions that tie it.
+  SolveOptions options;
+  options.goal = byMoves ? Goal::Moves : Goal::Pushes;
+  options.aids = aids;
+  options.knownLength = static_cast<std::uint32_t>(have);
+  options.limits.maxExpanded = maxExpanded;
+  options.limits.countHeld = true;
+  const SolveResult shorter = Solve(puzzle, options);
+  if (shorter.status == SolveStatus::Unsolvable) {
     check.outcome = ProofCheck::Confirmed;
     return check;
   }
+  if (shorter.status != SolveStatus::Solved) {
+    check.outcome = ProofCheck::TooSlow;
+    return check;
+  }
+  const char* unit = byMoves ? "moves" : "pushes";
   check.outcome = ProofCheck::Wrong;
-  check.why = have > fewest
-                  ? "marked fewest " + std::string(unit) + " with " + std::to_string(have) +
-                        ", but " + std::to_string(fewest) + " suffice"
-                  : "the solver's fewest " + std::string(unit) + " (" + std::to_string(fewest) +
-                        ") exceed the solution's " + std::to_string(have);
+  check.why = "marked fewest " + std::string(unit) + " with " + std::to_string(have) + ", but " +
+              std::to_string(byMoves ? shorter.moves : shorter.pushes) + " suffice";
   return check;
 }
 

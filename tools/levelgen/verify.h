@@ -49,8 +49,9 @@ struct ProofCheck {
   enum Outcome { Confirmed, TooSlow, Wrong } outcome = TooSlow;
   std::string why;  // for Wrong
 };
-// Confirmed when the search, held to maxExpanded positions, finds the same
-// count as the solution's; TooSlow when it could not finish in that. A
+// Confirmed when the solution plays and the search, held to maxExpanded
+// positions, finds none shorter; TooSlow when it could not finish in that;
+// Wrong, saying why, when a shorter one exists or the solution fails. A
 // solution without a proof claims nothing and is Confirmed.
 ProofCheck CheckProof(const Grid& grid, const StoredSolution& stored, std::size_t maxExpanded,
                       const SearchAids& aids = {});
