@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the formatting of every C++ file against .clang-format, then runs
-# clang-tidy (.clang-tidy) over engine/ and environment/.
+# clang-tidy (.clang-tidy) over engine/, environment/ and tools/.
 # Usage: scripts/lint.sh [build-dir]   (build/release by default; it must hold
 # compile_commands.json, which every configure writes)
 set -euo pipefail
@@ -11,7 +11,7 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 echo "formatting: ${#sources[@]} files clean"
 
-mapfile -t tidy < <(git ls-files 'engine/*.cpp' 'environment/*.cpp')
+mapfile -t tidy < <(git ls-files 'engine/*.cpp' 'environment/*.cpp' 'tools/*.cpp')
 # Its count of the warnings it hid in system headers is noise.
 clang-tidy -p "$build" --quiet "${tidy[@]}" 2>&1 |
   { grep -Ev '^[0-9]+ warnings? generated\.$' || true; }

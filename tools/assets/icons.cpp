@@ -167,39 +167,42 @@ constexpr Rgba kGrey{150, 150, 150}, kGreyLit{186, 186, 186}, kGreyDim{108, 108,
 // Hard pixels only, so the picture stays within its 16 colours. Every edge is
 // level, upright or at 45 degrees, so the crate needs no smoothing at any size:
 // each size is drawn from its own measures rather than scaled from another.
-Canvas AppIcon(int size) {
-  const CrateMeasures m(size);
+namespace {
+
+// One pixel of the desktop icon: a crate of the given measures, its yellow
+// frame lit from the upper left, a grey face with a yellow cross, studs at
+// the corners.
+Rgba AppIconPixel(const CrateMeasures& m, int x, int y) {
   const int S = m.S, outline = m.outline, frame = m.frame, bevel = m.bevel, face0 = m.face0,
             faceSize = m.faceSize, halfX = m.halfX, shadowX = m.shadowX, stud = m.stud,
             stud0 = m.stud0;
-  const Rgba ink = kInk, yellow = kYellow, yellowLit = kYellowLit, yellowDim = kYellowDim;
-  const Rgba grey = kGrey, greyLit = kGreyLit, greyDim = kGreyDim;
-  Canvas c(S, S, ink);
   const auto inStud = [&](int v) {
     return (v >= stud0 && v < stud0 + stud) || (v <= S - 1 - stud0 && v > S - 1 - stud0 - stud);
   };
-  for (int y = 0; y < S; ++y) {
-    for (int x = 0; x < S; ++x) {
-      const int ring = std::min(std::min(x, y), std::min(S - 1 - x, S - 1 - y));
-      Rgba p = ink;
-      if (ring >= outline && ring < outline + frame) {
-        p = yellow;
-        // Lit above and left of the diagonal from the lower left corner.
-        if (ring < outline + bevel)
-          p = (x <= y && x + y < S) || (y < x && x + y < S - 1) ? yellowLit : yellowDim;
-      } else if (ring >= face0) {
-        const int fx = x - face0, fy = y - face0;
-        p = grey;
-        if (fx < bevel || fy < bevel) p = greyDim;
-        if (fx >= faceSize - bevel || fy >= faceSize - bevel) p = greyLit;
-        if (std::abs(fx - fy) <= halfX || std::abs(fx + fy - (faceSize - 1)) <= halfX) {
-          p = yellow;
-          if (halfX > 0 && fx - fy > halfX - shadowX && fx - fy <= halfX) p = yellowDim;
-        }
-      }
-      if (inStud(x) && inStud(y)) p = ink;
-      c.At(x, y) = p;
-    }
+  if (inStud(x) && inStud(y)) return kInk;
+  const int ring = std::min(std::min(x, y), std::min(S - 1 - x, S - 1 - y));
+  if (ring >= outline && ring < outline + frame) {
+    // Lit above and left of the diagonal from the lower left corner.
+    if (ring >= outline + bevel) return kYellow;
+    return (x <= y && x + y < S) || (y < x && x + y < S - 1) ? kYellowLit : kYellowDim;
+  }
+  if (ring < face0) return kInk;
+  const int fx = x - face0, fy = y - face0;
+  if (std::abs(fx - fy) <= halfX || std::abs(fx + fy - (faceSize - 1)) <= halfX) {
+    return halfX > 0 && fx - fy > halfX - shadowX && fx - fy <= halfX ? kYellowDim : kYellow;
+  }
+  if (fx >= faceSize - bevel || fy >= faceSize - bevel) return kGreyLit;
+  if (fx < bevel || fy < bevel) return kGreyDim;
+  return kGrey;
+}
+
+}  // namespace
+
+Canvas AppIcon(int size) {
+  const CrateMeasures m(size);
+  Canvas c(m.S, m.S, kInk);
+  for (int y = 0; y < m.S; ++y) {
+    for (int x = 0; x < m.S; ++x) c.At(x, y) = AppIconPixel(m, x, y);
   }
   return c;
 }

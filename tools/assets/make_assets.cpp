@@ -35,9 +35,10 @@ QImage Rgb(const Canvas& c) {
   for (int y = 0; y < c.height(); ++y) {
     uchar* line = image.scanLine(y);
     for (int x = 0; x < c.width(); ++x) {
-      line[3 * x] = c.At(x, y).r;
-      line[3 * x + 1] = c.At(x, y).g;
-      line[3 * x + 2] = c.At(x, y).b;
+      uchar* pixel = line + static_cast<std::ptrdiff_t>(x) * 3;
+      pixel[0] = c.At(x, y).r;
+      pixel[1] = c.At(x, y).g;
+      pixel[2] = c.At(x, y).b;
     }
   }
   return image;
@@ -135,7 +136,8 @@ std::string IcoFile16(const Canvas& icon) {
     std::string row(static_cast<std::size_t>(xorRow), '\0');
     for (int x = 0; x < w; ++x) {
       const auto index = std::find(palette.begin(), palette.end(), icon.At(x, y)) - palette.begin();
-      row[static_cast<std::size_t>(x / 2)] |= static_cast<char>(x % 2 ? index : index << 4);
+      char& pair = row[static_cast<std::size_t>(x / 2)];
+      pair = static_cast<char>(pair | (x % 2 ? index : index << 4));
     }
     s += row;
   }

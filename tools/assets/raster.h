@@ -50,8 +50,8 @@ class Canvas {
   int width() const { return width_; }
   int height() const { return height_; }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-  Rgba& At(int x, int y) { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
-  const Rgba& At(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+  Rgba& At(int x, int y) { return pixels_[Index(x, y)]; }
+  const Rgba& At(int x, int y) const { return pixels_[Index(x, y)]; }
   bool operator==(const Canvas&) const = default;
 
   void Set(int x, int y, Rgba c);
@@ -70,6 +70,10 @@ class Canvas {
   void Over(const Canvas& top);
 
  private:
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
+  }
   int width_;
   int height_;
   std::vector<Rgba> pixels_;

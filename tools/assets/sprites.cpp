@@ -199,6 +199,7 @@ Canvas TruckFacingUp() {
       {'s', {70, 72, 88}},     // seat
   };
   std::vector<std::string> rows;
+  rows.reserve(std::size(kLeftHalf));
   for (const std::string& half : kLeftHalf)
     rows.push_back(half + std::string(half.rbegin(), half.rend()));
   Canvas c(N, N);
@@ -291,6 +292,7 @@ void DrawDriver(Canvas& c, Facing facing) {
       break;
     case Facing::left: {
       std::vector<std::string> mirrored;
+      mirrored.reserve(std::size(kRight));
       for (const std::string& row : kRight) mirrored.emplace_back(row.rbegin(), row.rend());
       c.Stamp(mirrored, 13, 8, KeeperPalette());
       break;

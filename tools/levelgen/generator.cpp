@@ -60,24 +60,35 @@ constexpr const char* kTemplates[] = {
     "#.#...#.#", "##.##....", "#...#....", ".........", "###.#....",
 };
 
+// The room's area: its top left cell and its size.
+struct Area {
+  int top, left, rows, cols;
+};
+
+// One template, turned (bit 0 swaps rows and columns, bits 1 and 2 mirror
+// them), stamped with its top left corner at row br, column bc of the area.
+void StampTemplate(Mask& open, const Area& area, int br, int bc, const char* t, int turn) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      int sr = r;
+      int sc = c;
+      if (turn & 1) std::swap(sr, sc);
+      if (turn & 2) sr = 2 - sr;
+      if (turn & 4) sc = 2 - sc;
+      const int row = area.top + br + r;
+      const int col = area.left + bc + c;
+      if (br + r >= area.rows || bc + c >= area.cols || !Inner(row, col)) continue;
+      open[At(row, col)] = t[sr * 3 + sc] == '.';
+    }
+  }
+}
+
 void StampTemplates(Mask& open, int top, int left, int rows, int cols, Random& random) {
   for (int br = 0; br < rows; br += 3) {
     for (int bc = 0; bc < cols; bc += 3) {
       const char* t = kTemplates[random.Below(static_cast<int>(std::size(kTemplates)))];
       const int turn = random.Below(8);
-      for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-          int sr = r;
-          int sc = c;
-          if (turn & 1) std::swap(sr, sc);
-          if (turn & 2) sr = 2 - sr;
-          if (turn & 4) sc = 2 - sc;
-          const int row = top + br + r;
-          const int col = left + bc + c;
-          if (br + r >= rows || bc + c >= cols || !Inner(row, col)) continue;
-          open[At(row, col)] = t[sr * 3 + sc] == '.';
-        }
-      }
+      StampTemplate(open, {top, left, rows, cols}, br, bc, t, turn);
     }
   }
 }
@@ -223,61 +234,76 @@ int OpenNeighbours(const Mask& open, int cell) {
   return n;
 }
 
+// Keeps only the largest connected part of the floor.
+void KeepLargest(Mask& open) {
+  Mask seen{};
+  Mask best{};
+  int bestCount = 0;
+  Mask done{};
+  for (int i = 0; i < kCells; ++i) {
+    if (!open[i] || done[i]) continue;
+    const int n = Flood(open, i, &seen);
+    for (int j = 0; j < kCells; ++j) done[j] = done[j] || seen[j];
+    if (n > bestCount) bestCount = n, best = seen;
+  }
+  open = best;
+}
+
+// Fills every dead end, until none is left: they only ever trap a box.
+void DropDeadEnds(Mask& open) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 0; i < kCells; ++i) {
+      if (open[i] && OpenNeighbours(open, i) <= 1) open[i] = false, changed = true;
+    }
+  }
+}
+
+// The top left cells of the floor's open three-by-three blocks.
+std::vector<int> OpenBlocks(const Mask& open) {
+  std::vector<int> blocks;
+  for (int r = 1; r + 2 <= kRows - 2; ++r) {
+    for (int c = 1; c + 2 <= kCols - 2; ++c) {
+      bool all = true;
+      for (int i = 0; i < 9 && all; ++i) all = open[At(r + i / 3, c + i % 3)];
+      if (all) blocks.push_back(At(r, c));
+    }
+  }
+  return blocks;
+}
+
+// Whether all the floor is one part.
+bool Connected(const Mask& open) {
+  int total = 0;
+  for (bool o : open) total += o;
+  int start = -1;
+  for (int i = 0; i < kCells && start < 0; ++i) {
+    if (open[i]) start = i;
+  }
+  Mask seen{};
+  return start >= 0 && Flood(open, start, &seen) == total;
+}
+
 // Keeps the largest connected part, drops dead ends (they only ever trap a
 // box) and breaks up wide open floor, which makes for dull, slow puzzles.
 void Tidy(Mask& open, Random& random, int allowedOpenBlocks) {
   for (int i = 0; i < kCells; ++i) {
     if (!Inner(i / kCols, i % kCols)) open[i] = false;
   }
-  auto keepLargest = [&] {
-    Mask seen{};
-    Mask best{};
-    int bestCount = 0;
-    Mask done{};
-    for (int i = 0; i < kCells; ++i) {
-      if (!open[i] || done[i]) continue;
-      const int n = Flood(open, i, &seen);
-      for (int j = 0; j < kCells; ++j) done[j] = done[j] || seen[j];
-      if (n > bestCount) bestCount = n, best = seen;
-    }
-    open = best;
-  };
-  auto dropDeadEnds = [&] {
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (int i = 0; i < kCells; ++i) {
-        if (open[i] && OpenNeighbours(open, i) <= 1) open[i] = false, changed = true;
-      }
-    }
-  };
-  keepLargest();
-  dropDeadEnds();
+  KeepLargest(open);
+  DropDeadEnds(open);
   for (int guard = 0; guard < 200; ++guard) {
-    std::vector<int> blocks;
-    for (int r = 1; r + 2 <= kRows - 2; ++r) {
-      for (int c = 1; c + 2 <= kCols - 2; ++c) {
-        bool all = true;
-        for (int i = 0; i < 9 && all; ++i) all = open[At(r + i / 3, c + i % 3)];
-        if (all) blocks.push_back(At(r, c));
-      }
-    }
+    const std::vector<int> blocks = OpenBlocks(open);
     if (static_cast<int>(blocks.size()) <= allowedOpenBlocks) break;
     const int b = blocks[random.Below(static_cast<int>(blocks.size()))];
     const int cell = b + At(random.Below(3), random.Below(3));
     // Only from a side: a wall standing alone in the open reads as noise.
     if (!TouchesWall(open, cell)) continue;
     open[cell] = false;
-    int total = 0;
-    for (bool o : open) total += o;
-    int start = -1;
-    for (int i = 0; i < kCells && start < 0; ++i) {
-      if (open[i]) start = i;
-    }
-    Mask seen{};
-    if (start < 0 || Flood(open, start, &seen) != total) open[cell] = true;  // keep it connected
+    if (!Connected(open)) open[cell] = true;
   }
-  dropDeadEnds();
-  keepLargest();
+  DropDeadEnds(open);
+  KeepLargest(open);
   for (int i = 0; i < kCells; ++i) {
     if (LonePillar(open, i)) open[i] = true;
   }
@@ -309,6 +335,63 @@ struct WalkState {
   int score = -1;
 };
 
+// A pull the keeper can make, and how likely the walk is to make it.
+struct Pull {
+  int box;  // index into boxes
+  int dir;  // the keeper steps this way, the box follows
+  int weight;
+};
+
+// A position of the backward walk: the floor, the boxes, the cells the
+// keeper can walk to, and the boxes meant to stay home.
+struct PullBoard {
+  const Mask& open;
+  const Mask& boxAt;
+  const Mask& seen;
+  const std::vector<int>& boxes;
+  const std::vector<int>& lazyBoxes;
+};
+
+// Every pull from the position, weighted: the box pulled last, most of all
+// on in the same way, before the others, a lazy box hardly ever. Returns the
+// weights' sum.
+int ListPulls(const PullBoard& at, int lastBox, int lastDir, std::vector<Pull>& pulls) {
+  pulls.clear();
+  int totalWeight = 0;
+  for (std::size_t bi = 0; bi < at.boxes.size(); ++bi) {
+    const int b = at.boxes[bi];
+    for (int d = 0; d < 4; ++d) {
+      // Keeper on k = b + d, steps on to k + d; the box comes to k.
+      const int k = Step(b, d);
+      if (k < 0 || !at.seen[k]) continue;
+      const int k2 = Step(k, d);
+      if (k2 < 0 || !at.open[k2] || at.boxAt[k2]) continue;
+      int weight = 10;
+      if (static_cast<int>(bi) == lastBox) weight = d == lastDir ? 60 : 25;
+      if (std::find(at.lazyBoxes.begin(), at.lazyBoxes.end(), static_cast<int>(bi)) !=
+          at.lazyBoxes.end()) {
+        weight = 1;
+      }
+      pulls.push_back({static_cast<int>(bi), d, weight});
+      totalWeight += weight;
+    }
+  }
+  return totalWeight;
+}
+
+// How scattered a position of the backward walk is: each box's distance
+// from a target, and more for a box off target. -1 when every lazy box has
+// left home: a lazy box is meant to stay, so such a position does not count.
+int PositionScore(const std::vector<int>& boxes, const std::vector<int>& targets,
+                  const std::vector<int>& dist, const std::vector<int>& lazyBoxes) {
+  auto home = [&](int x) { return std::find(targets.begin(), targets.end(), x) != targets.end(); };
+  int score = 0;
+  for (int x : boxes) score += dist[x] + (home(x) ? 0 : 3);
+  bool lazyHome = lazyBoxes.empty();
+  for (int bi : lazyBoxes) lazyHome = lazyHome || home(boxes[bi]);
+  return lazyHome ? score : -1;
+}
+
 // Plays the level backwards from its solved position: the keeper walks and
 // pulls boxes off their targets. Returns the most scattered position seen.
 WalkState ReverseWalk(const Mask& open, const std::vector<int>& targets, int steps,
@@ -327,11 +410,6 @@ WalkState ReverseWalk(const Mask& open, const std::vector<int>& targets, int ste
   int lastBox = -1;
   int lastDir = -1;
   std::vector<int> reach;
-  struct Pull {
-    int box;  // index into boxes
-    int dir;  // the keeper steps this way, the box follows
-    int weight;
-  };
   std::vector<Pull> pulls;
   for (int step = 0; step < steps; ++step) {
     Mask seen{};
@@ -341,26 +419,8 @@ WalkState ReverseWalk(const Mask& open, const std::vector<int>& targets, int ste
       seen[y] = true;
       return true;
     });
-    pulls.clear();
-    int totalWeight = 0;
-    for (std::size_t bi = 0; bi < boxes.size(); ++bi) {
-      const int b = boxes[bi];
-      for (int d = 0; d < 4; ++d) {
-        // Keeper on k = b + d, steps on to k + d; the box comes to k.
-        const int k = Step(b, d);
-        if (k < 0 || !seen[k]) continue;
-        const int k2 = Step(k, d);
-        if (k2 < 0 || !open[k2] || boxAt[k2]) continue;
-        int weight = 10;
-        if (static_cast<int>(bi) == lastBox) weight = d == lastDir ? 60 : 25;
-        if (std::find(lazyBoxes.begin(), lazyBoxes.end(), static_cast<int>(bi)) !=
-            lazyBoxes.end()) {
-          weight = 1;
-        }
-        pulls.push_back({static_cast<int>(bi), d, weight});
-        totalWeight += weight;
-      }
-    }
+    const int totalWeight =
+        ListPulls({open, boxAt, seen, boxes, lazyBoxes}, lastBox, lastDir, pulls);
     if (pulls.empty()) break;
     int pick = random.Below(totalWeight);
     std::size_t chosen = 0;
@@ -374,16 +434,8 @@ WalkState ReverseWalk(const Mask& open, const std::vector<int>& targets, int ste
     keeper = Step(k, p.dir);
     lastBox = p.box;
     lastDir = p.dir;
-    auto home = [&](int x) {
-      return std::find(targets.begin(), targets.end(), x) != targets.end();
-    };
-    int score = 0;
-    for (int x : boxes) score += dist[x] + (home(x) ? 0 : 3);
-    // A lazy box is meant to stay home; a position where all of them left
-    // does not count.
-    bool lazyHome = lazyBoxes.empty();
-    for (int bi : lazyBoxes) lazyHome = lazyHome || home(boxes[bi]);
-    if (lazyHome && score > best.score) best = {boxes, keeper, score};
+    const int score = PositionScore(boxes, targets, dist, lazyBoxes);
+    if (score > best.score) best = {boxes, keeper, score};
   }
   return best;
 }
@@ -457,6 +509,33 @@ int BoxSwitches(const Grid& grid, const std::string& solution) {
 
 }  // namespace
 
+namespace {
+
+// The h by w cells from (top, left) turned (bit 0 swaps rows and columns,
+// bits 1 and 2 mirror them), as text, the keeper left out.
+std::string TurnedKey(const Grid& grid, int top, int left, int h, int w, int turn) {
+  const bool swap = turn & 1;
+  const int oh = swap ? w : h;
+  const int ow = swap ? h : w;
+  std::string key;
+  for (int r = 0; r < oh; ++r) {
+    for (int c = 0; c < ow; ++c) {
+      int sr = swap ? c : r;
+      int sc = swap ? r : c;
+      if (turn & 2) sr = h - 1 - sr;
+      if (turn & 4) sc = w - 1 - sc;
+      CellCode code = grid[At(top + sr, left + sc)];
+      if (IsKeeperOnFloor(code)) code = kFloor;
+      if (IsKeeperOnTarget(code)) code = kTarget;
+      key += CellChar(code);
+    }
+    key += '\n';
+  }
+  return key;
+}
+
+}  // namespace
+
 std::string ShapeKey(const Grid& grid) {
   int top = kRows, bottom = -1, left = kCols, right = -1;
   for (int i = 0; i < kCells; ++i) {
@@ -467,27 +546,9 @@ std::string ShapeKey(const Grid& grid) {
     right = std::max(right, i % kCols);
   }
   if (bottom < 0) return "";
-  const int h = bottom - top + 1;
-  const int w = right - left + 1;
   std::string best;
   for (int turn = 0; turn < 8; ++turn) {
-    const bool swap = turn & 1;
-    const int oh = swap ? w : h;
-    const int ow = swap ? h : w;
-    std::string key;
-    for (int r = 0; r < oh; ++r) {
-      for (int c = 0; c < ow; ++c) {
-        int sr = swap ? c : r;
-        int sc = swap ? r : c;
-        if (turn & 2) sr = h - 1 - sr;
-        if (turn & 4) sc = w - 1 - sc;
-        CellCode code = grid[At(top + sr, left + sc)];
-        if (IsKeeperOnFloor(code)) code = kFloor;
-        if (IsKeeperOnTarget(code)) code = kTarget;
-        key += CellChar(code);
-      }
-      key += '\n';
-    }
+    const std::string key = TurnedKey(grid, top, left, bottom - top + 1, right - left + 1, turn);
     if (best.empty() || key < best) best = key;
   }
   return best;
@@ -605,23 +666,23 @@ WalkState ScatterBoxes(const LevelRequest& request, const Mask& open,
 
 // The level's grid: walls round the open cells, targets, boxes and the
 // keeper, who must start on floor. Fails when there is no such floor.
+// Whether any of a cell's eight neighbours is open.
+bool NearOpen(const Mask& open, int i) {
+  bool nearOpen = false;
+  for (int dr = -1; dr <= 1; ++dr) {
+    for (int dc = -1; dc <= 1; ++dc) {
+      const int r = i / kCols + dr;
+      const int c = i % kCols + dc;
+      if (r >= 0 && r < kRows && c >= 0 && c < kCols && open[At(r, c)]) nearOpen = true;
+    }
+  }
+  return nearOpen;
+}
+
 bool BuildGrid(const Mask& open, const std::vector<int>& targets, const WalkState& position,
                Grid& grid) {
-  for (int i = 0; i < kCells; ++i) {
-    if (open[i]) {
-      grid[i] = kFloor;
-      continue;
-    }
-    bool nearOpen = false;
-    for (int dr = -1; dr <= 1; ++dr) {
-      for (int dc = -1; dc <= 1; ++dc) {
-        const int r = i / kCols + dr;
-        const int c = i % kCols + dc;
-        if (r >= 0 && r < kRows && c >= 0 && c < kCols && open[At(r, c)]) nearOpen = true;
-      }
-    }
-    grid[i] = nearOpen ? kWall : kOutside;
-  }
+  for (int i = 0; i < kCells; ++i)
+    grid[i] = open[i] ? kFloor : NearOpen(open, i) ? kWall : kOutside;
   FillSmallHoles(grid);
   for (int t : targets) grid[t] = kTarget;
   for (int b : position.boxes) grid[b] = grid[b] == kTarget ? kBoxOnTarget : kBoxOnFloor;

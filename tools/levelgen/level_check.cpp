@@ -100,7 +100,7 @@ int WalkStart(const Grid& grid) {
 
 // The cells the keeper can walk to, boxes aside.
 std::vector<bool> Reachable(const Grid& grid) {
-  std::vector<bool> seen(kRows * kCols, false);
+  std::vector<bool> seen(static_cast<std::size_t>(kRows) * kCols, false);
   const int start = WalkStart(grid);
   if (start < 0) return seen;
   seen[start] = true;

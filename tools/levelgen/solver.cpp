@@ -24,6 +24,20 @@ bool HasBox(CellCode c) {
 bool HasTarget(CellCode c) {
   return c == kTarget || c == kBoxOnTarget || IsKeeperOnTarget(c);
 }
+bool KnownOpen(CellCode c) {
+  return c == kFloor || c == kBoxOnFloor || c == kTarget || c == kBoxOnTarget || IsKeeper(c);
+}
+
+// Why the counts of a grid make no puzzle; empty when they make one.
+std::string CountProblem(int keepers, std::size_t boxes, std::size_t targets) {
+  if (keepers != 1) return std::to_string(keepers) + " keepers; a level needs exactly one";
+  if (boxes == 0) return "no boxes";
+  if (boxes != targets) {
+    return std::to_string(boxes) + " boxes but " + std::to_string(targets) + " targets";
+  }
+  if (boxes > 64) return "more than 64 boxes";
+  return "";
+}
 
 }  // namespace
 
@@ -32,7 +46,7 @@ bool Puzzle::Load(const Grid& grid, std::string* error) {
     if (error) *error = why;
     return false;
   };
-  index_.assign(kRows * kCols, kNoCell);
+  index_.assign(static_cast<std::size_t>(kRows) * kCols, kNoCell);
   rowOf_.clear();
   colOf_.clear();
   boxes_.clear();
@@ -43,7 +57,7 @@ bool Puzzle::Load(const Grid& grid, std::string* error) {
     for (int col = 0; col < kCols; ++col) {
       const CellCode c = grid[row * kCols + col];
       if (Blocked(c)) continue;
-      if (c != kFloor && c != kBoxOnFloor && c != kTarget && c != kBoxOnTarget && !IsKeeper(c)) {
+      if (!KnownOpen(c)) {
         return fail("unknown cell code " + std::to_string(c) + " at row " +
                     std::to_string(row + 1) + " column " + std::to_string(col + 1));
       }
@@ -59,13 +73,9 @@ bool Puzzle::Load(const Grid& grid, std::string* error) {
       }
     }
   }
-  if (keepers != 1) return fail(std::to_string(keepers) + " keepers; a level needs exactly one");
-  if (boxes_.empty()) return fail("no boxes");
-  if (boxes_.size() != targets_.size()) {
-    return fail(std::to_string(boxes_.size()) + " boxes but " + std::to_string(targets_.size()) +
-                " targets");
+  if (const std::string why = CountProblem(keepers, boxes_.size(), targets_.size()); !why.empty()) {
+    return fail(why);
   }
-  if (boxes_.size() > 64) return fail("more than 64 boxes");
   isTarget_.assign(rowOf_.size(), false);
   for (int t : targets_) isTarget_[t] = true;
   next_.assign(rowOf_.size() * 4, kNoCell);
@@ -104,7 +114,9 @@ void Clear(Bits& b, int i) {
   b[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
 }
 
-// Cheapest assignment of rows to columns (square matrix), O(n^3).
+// Cheapest assignment of rows to columns (square matrix), O(n^3): the
+// textbook algorithm, which reads best in one piece.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int Hungarian(const std::vector<int>& cost, int n, std::vector<int>& u, std::vector<int>& v,
               std::vector<int>& p, std::vector<int>& way, std::vector<int>& minv,
               std::vector<char>& used) {
@@ -487,7 +499,7 @@ void Search::FillPushDist(const Bits& walls, int* dist) {
   };
   std::vector<int> order;
   for (int t = 0; t < k_; ++t) {
-    int* row = dist + t * n_;
+    int* row = dist + static_cast<std::ptrdiff_t>(t) * n_;
     const int start = pz_.Targets()[t];
     if (Test(walls, start)) continue;
     row[start] = 0;
