@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/texts.h"
 #include "tools/levelgen/box_orders.h"
 #include "tools/levelgen/rule_players.h"
+#include "tools/levelgen/set_files.h"
 #include "tools/levelgen/set_judge.h"
 #include "tools/levelgen/solution_cover.h"
 #include "tools/levelgen/text_level.h"
@@ -321,6 +324,52 @@ TEST(SetJudge, CandidateMeetsTheHardRulesOfItsSlot) {
   EXPECT_EQ(CandidateProblem(11, 30, room, false, {}, rules), "");
   EXPECT_EQ(CandidateProblem(21, 30, room, false, {}, rules), "solved by a rule player");
   EXPECT_EQ(CandidateProblem(5, 30, room, false, {other}, rules), "like another level");
+}
+
+// A level's block and solution line replaced in the texts of a set's files,
+// written and read back: only that level changes.
+TEST(SetFiles, ReplaceWriteAndReadBack) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TempDir()) / "cratory_set_files";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const Grid one = Room(kTwoApart);
+  const Grid two = Room(kOneOrder);
+  const std::string levels =
+      "; two levels\n\nBOX1\n" + FormatGrid(one) + "\nBOX2\n" + FormatGrid(one);
+  const std::string solutions = SolutionsFileText(
+      {SolutionEntry("lDurrD", Proof::Moves), SolutionEntry("lDurrD", Proof::None)});
+  const auto newLevels = ReplaceLevelBlock(levels, 2, two);
+  ASSERT_TRUE(newLevels);
+  const auto newSolutions = ReplaceSolutionLine(solutions, 2, SolutionEntry("uU", Proof::Pushes));
+  ASSERT_TRUE(newSolutions);
+  EXPECT_FALSE(ReplaceLevelBlock(levels, 3, two));
+  EXPECT_FALSE(ReplaceSolutionLine(solutions, 3, "u"));
+  std::string error;
+  ASSERT_TRUE(WriteTextFile((dir / "levels.txt").string(), *newLevels, &error)) << error;
+  ASSERT_TRUE(WriteTextFile((dir / "solutions.txt").string(), *newSolutions, &error)) << error;
+  const auto set =
+      ReadSetFiles((dir / "levels.txt").string(), (dir / "solutions.txt").string(), &error);
+  ASSERT_TRUE(set) << error;
+  ASSERT_EQ(set->levels.size(), 2u);
+  EXPECT_EQ(set->levels[0].grid, one);
+  EXPECT_EQ(set->levels[1].grid, two);
+  EXPECT_EQ(set->solutions.at(1).keys, "lDurrD");
+  EXPECT_EQ(set->solutions.at(1).proof, Proof::Moves);
+  EXPECT_EQ(set->solutions.at(2).keys, "uU");
+  EXPECT_EQ(set->solutions.at(2).proof, Proof::Pushes);
+  EXPECT_EQ(SolutionEntryOf(set->solutionsText, 2), "uU\tpushes");
+  // A write that cannot land (a folder stands at the path) says so, leaves
+  // what stood there, and leaves nothing beside it.
+  fs::create_directories(dir / "taken");
+  EXPECT_FALSE(WriteTextFile((dir / "taken").string(), "text", &error));
+  EXPECT_NE(error.find("taken: cannot write"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(dir / "taken"));
+  EXPECT_FALSE(fs::exists(dir / "taken.new"));
+  // A file that cannot be read is named in the message.
+  EXPECT_FALSE(ReadSetFiles((dir / "none.txt").string(), (dir / "solutions.txt").string(), &error));
+  EXPECT_NE(error.find("none.txt: "), std::string::npos) << error;
+  fs::remove_all(dir);
 }
 
 }  // namespace
