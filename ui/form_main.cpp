@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 
@@ -125,12 +126,36 @@ TFormMain::~TFormMain() = default;
 
 // ---- Building the window ----
 
+namespace {
+
+// The installed icon theme has the crate drawn at every size; the built-in
+// one is for a game run from its build. The window carries the theme's sizes
+// up to 64 pixels only: those are the ones a title bar, task bar or window
+// switcher draws, while menus and software centres take every size from the
+// theme through the desktop entry. On X11 each size a window carries is
+// decoded and copied into its icon property at start: the 128 and 256 pixel
+// ones would cost it about 0.4 MiB. The files are found where the package
+// puts them and read by the PNG decoder, not through Qt's theme lookup,
+// which guesses each file's format by loading every image plugin (about
+// 0.3 MiB more at start).
+QIcon WindowIcon() {
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64}) {
+    const QString file = QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation,
+        QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(QLatin1String(kAppId)));
+    const QImage image = file.isEmpty() ? QImage() : BuiltinImage(file);
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon.isNull() ? BuiltinIcon(":/images/mainicon.png") : icon;
+}
+
+}  // namespace
+
 void TFormMain::SetUpWindow() {
   setObjectName("FormMain");
   setWindowTitle(kCaption);
-  // The installed icon theme has the crate drawn at every size the desktop
-  // asks for; the built-in one is for a game run from its build.
-  setWindowIcon(QIcon::fromTheme(kAppId, BuiltinIcon(":/images/mainicon.png")));
+  setWindowIcon(WindowIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);

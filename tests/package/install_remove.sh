@@ -87,8 +87,8 @@ fi
 sleep 0.5
 if [[ -n "$shot" ]]; then import -window root "$shot"; fi
 # The window carries the menu entry's StartupWMClass, and the icon of the
-# installed theme at its sizes (the theme's lookup answers 24 with the 22,
-# which lies within its threshold and comes first).
+# installed theme at the sizes a window's icon is drawn at, up to 64; the
+# larger ones would only cost the start memory.
 wm_class="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
 if ! xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\""; then
   xprop -id "$window" WM_CLASS
@@ -97,12 +97,16 @@ if ! xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\""; then
 fi
 sizes=" $(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x' |
   tr -dc '0-9\n' | sort -n | uniq | tr '\n' ' ')"
-for size in 16 22 32 48 64 128 256; do
+for size in 16 22 24 32 48 64; do
   if [[ "$sizes" != *" $size "* ]]; then
-    echo "FAIL: the window's icon comes at sizes$sizes, not the theme's 16 to 256"
+    echo "FAIL: the window's icon comes at sizes$sizes, not the theme's 16 to 64"
     exit 1
   fi
 done
+if [[ "$sizes" == *" 128 "* || "$sizes" == *" 256 "* ]]; then
+  echo "FAIL: the window carries icon sizes$sizes, larger than a window's icon is drawn"
+  exit 1
+fi
 # --version with a display there answers all the same and opens nothing.
 if [[ "$(setpriv --reuid=65534 --regid=65534 --clear-groups env -i DISPLAY="$DISPLAY" \
   PATH=/usr/bin:/bin:/usr/games cratory --version 2>&1)" != "Cratory $(dpkg-query -W -f='${Version}' cratory)" ]]; then
