@@ -13,7 +13,8 @@
 //
 // --plain runs the search the level generator uses, without the search aids,
 // to compare against; --aids names the aids to use, of w (the walk in the
-// moves bound), c (corrals) and f (boxes frozen on targets as walls).
+// moves bound), c (corrals), f (boxes frozen on targets as walls) and s (a
+// solution found first bounds the fewest-pushes proof).
 // --max-seconds stops each search after S seconds; --pushes-only skips the
 // fewest-moves proof.
 
@@ -111,6 +112,7 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
       args.aids.walkBound = letters.find('w') != std::string_view::npos;
       args.aids.corrals = letters.find('c') != std::string_view::npos;
       args.aids.frozenWalls = letters.find('f') != std::string_view::npos;
+      args.aids.solutionFirst = letters.find('s') != std::string_view::npos;
     } else if (arg == "--levels" && valued) {
       const std::string_view range = argv[++i];
       const std::size_t dash = range.find('-');

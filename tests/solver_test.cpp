@@ -199,8 +199,11 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
     levels.emplace_back(k.name, *ParseLevelText(k.level, &error));
   }
   for (auto& level : BuiltinGrids(1, 30)) levels.push_back(std::move(level));
-  const SearchAids only[] = {
-      {true, false, false}, {false, true, false}, {false, false, true}, SearchAids::All()};
+  const SearchAids only[] = {{true, false, false},
+                             {false, true, false},
+                             {false, false, true},
+                             {false, false, false, true},
+                             SearchAids::All()};
   std::size_t plainExpanded[2] = {0, 0};
   std::size_t aidedExpanded[2] = {0, 0};
   for (const auto& [name, grid] : levels) {
@@ -218,7 +221,8 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
         options.aids = aids;
         const SolveResult aided = Solve(puzzle, options);
         const std::string which = name + " aids " + std::to_string(aids.walkBound) +
-                                  std::to_string(aids.corrals) + std::to_string(aids.frozenWalls);
+                                  std::to_string(aids.corrals) + std::to_string(aids.frozenWalls) +
+                                  std::to_string(aids.solutionFirst);
         ASSERT_EQ(aided.status, SolveStatus::Solved) << which;
         EXPECT_TRUE(aided.optimal) << which;
         EXPECT_EQ(ReplayThroughEngine(grid, aided.solution), "") << which;
@@ -472,6 +476,25 @@ TEST(Solver, TakesThePathItTookBeforeItsTablesWerePacked) {
     if (r.status != SolveStatus::Solved) continue;
     EXPECT_EQ(r.goal == Goal::Moves ? result.moves : result.pushes, r.length) << name;
     EXPECT_EQ(ReplayThroughEngine(grid, result.solution), "") << name;
+  }
+}
+
+// A solution found first spares the proof of the fewest pushes every
+// position that ties it or does worse: it stores fewer, and proves the same.
+TEST(Solver, ASolutionFirstSparesTheProofPositions) {
+  for (const char* room : {kLevel40, kLevel60, kLevel80}) {
+    Grid grid{};
+    const Puzzle puzzle = Load(room, &grid);
+    SolveOptions options;
+    options.goal = Goal::Pushes;
+    const SolveResult plain = Solve(puzzle, options);
+    options.aids.solutionFirst = true;
+    const SolveResult first = Solve(puzzle, options);
+    ASSERT_EQ(first.status, SolveStatus::Solved) << room;
+    EXPECT_TRUE(first.optimal);
+    EXPECT_EQ(first.pushes, plain.pushes) << room;
+    EXPECT_LT(first.stored, plain.stored) << room;
+    EXPECT_EQ(ReplayThroughEngine(grid, first.solution), "") << room;
   }
 }
 

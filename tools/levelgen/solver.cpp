@@ -1051,11 +1051,55 @@ int Estimator::operator()(const std::vector<int>& boxes, int keeper) {
   return impl_->search.Estimate(bits, keeper);
 }
 
+namespace {
+
+// The weighted search's share of a fewest-pushes search's limits: a quick
+// look, for when it finds nothing the proof must run without a length.
+constexpr std::size_t kQuickExpanded = 100'000;
+
+SolveResult SolveFirst(const Puzzle& puzzle, const SolveOptions& options) {
+  SolveOptions quick = options;
+  quick.goal = Goal::Any;
+  quick.aids.solutionFirst = false;
+  quick.limits.maxExpanded = std::min(options.limits.maxExpanded, kQuickExpanded);
+  quick.limits.maxBytes = options.limits.maxBytes / 4;
+  const SolveResult found = Solve(puzzle, quick);
+  const bool solved = found.status == SolveStatus::Solved;
+  if (found.status == SolveStatus::Unsolvable || (solved && found.pushes == found.lowerBound)) {
+    SolveResult r = found;  // the whole space searched, or nothing to prove
+    r.optimal = solved;
+    return r;
+  }
+  SolveOptions proof = options;
+  proof.aids.solutionFirst = false;
+  if (solved) proof.knownLength = static_cast<std::uint32_t>(found.pushes);
+  SolveResult r = Solve(puzzle, proof);
+  if (r.status == SolveStatus::Unsolvable && solved) {
+    // Nothing shorter than the one found exists: it is the fewest.
+    r.status = SolveStatus::Solved;
+    r.solution = found.solution;
+    r.moves = found.moves;
+    r.pushes = found.pushes;
+    r.optimal = true;
+  }
+  r.expanded += found.expanded;
+  r.generated += found.generated;
+  r.stored = std::max(r.stored, found.stored);
+  r.bytes = std::max(r.bytes, found.bytes);
+  return r;
+}
+
+}  // namespace
+
 SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options) {
   if (puzzle.CellCount() > 255) {
     SolveResult r;
     r.status = SolveStatus::OutOfBudget;
     return r;
+  }
+  if (options.goal == Goal::Pushes && options.aids.solutionFirst &&
+      options.knownLength == std::numeric_limits<std::uint32_t>::max()) {
+    return SolveFirst(puzzle, options);
   }
   Search search(puzzle, options);
   return search.Run();

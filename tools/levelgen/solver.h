@@ -82,7 +82,17 @@ struct SearchAids {
   // the matching bound, which may then have farther to go, or no way.
   bool frozenWalls = false;
 
-  static SearchAids All() { return {true, true, true}; }
+  // Pushes goals, when no known length is given: a quick weighted search
+  // finds some solution first. One as short as the matching bound needs no
+  // proof; otherwise the proof keeps only positions that could beat it, and
+  // never stores the many that tie it or do worse. Not among All(): where
+  // the quick search finds nothing its positions are lost (a room of
+  // corridors: 100 000 more expanded), and where it finds one the proof
+  // stores only somewhat fewer (a ten-box room of four rooms: 11% fewer).
+  bool solutionFirst = false;
+
+  // The aids solve and check use.
+  static SearchAids All() { return {true, true, true, false}; }
 };
 
 struct SolveOptions {
