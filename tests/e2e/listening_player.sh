@@ -26,7 +26,9 @@ if ! "$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; t
   exit 77
 fi
 
-# Everything below runs inside a D-Bus session of its own.
+# Everything below runs inside a D-Bus session of its own, with the
+# accessibility bus that session starts, whatever bus the caller's has.
+unset AT_SPI_BUS_ADDRESS
 if [[ -z "${CRATORY_LISTENING_SESSION:-}" ]]; then
   exec env CRATORY_LISTENING_SESSION=1 dbus-run-session -- bash "$0" "$@"
 fi
