@@ -12,7 +12,7 @@
 #include "app/command_line.h"
 #include "environment/app_dir.h"
 #include "environment/settings.h"
-#include "environment/sound.h"
+#include "environment/sound/server_sound.h"
 #include "ui/application.h"
 #include "ui/error_report.h"
 #include "ui/form_main.h"
@@ -93,12 +93,13 @@ int main(int argc, char** argv) {
     // and the sounds are found there for the whole run.
     const std::string appDir = cratory::CurrentAppDir();
     cratory::Settings settings(appDir);
-    // The output calls back from its own thread; the beep belongs to this one.
-    const std::unique_ptr<cratory::SoundOutput> sound = cratory::MakeSoundOutput([] {
+    // The cues are the wave files in the folder sound. The output calls back
+    // from its own thread; the beep belongs to this one.
+    cratory::ServerSound sound(cratory::AppPath(appDir, "sound"), [] {
       QMetaObject::invokeMethod(
           qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
     });
-    cratory::TFormMain form(appDir, settings, *sound);
+    cratory::TFormMain form(settings, sound);
     form.show();
     return app.exec();
   } catch (const std::exception& e) {

@@ -26,7 +26,7 @@ class QuitOnPaint : public QObject {
 
 class SilentSound final : public cratory::SoundOutput {
  public:
-  void Play(const std::string&) override {}
+  void Play(cratory::Cue) override {}
 };
 
 }  // namespace
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "game") == 0) {
     SilentSound sound;
     cratory::Settings settings(cratory::CurrentAppDir());
-    cratory::TFormMain form(cratory::CurrentAppDir(), settings, sound);
+    cratory::TFormMain form(settings, sound);
     form.findChild<QWidget*>("bkground")->installEventFilter(&quit);
     form.show();
     return app.exec();

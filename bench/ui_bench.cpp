@@ -21,7 +21,7 @@ namespace {
 
 class SilentSound final : public SoundOutput {
  public:
-  void Play(const std::string&) override {}
+  void Play(Cue) override {}
 };
 
 Board Level1Board() {
@@ -106,7 +106,7 @@ void BM_KeyPressToRedraw(benchmark::State& state) {
   QDir::setCurrent(dir.path());
   SilentSound sound;
   Settings settings(CurrentAppDir());
-  TFormMain form(CurrentAppDir(), settings, sound);
+  TFormMain form(settings, sound);
   form.show();
   QApplication::processEvents();
   QWidget* board = form.findChild<QWidget*>("bkground");

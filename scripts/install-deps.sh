@@ -11,7 +11,7 @@ purpose="${1:-play}"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libpulse-dev libxcb1-dev
+  libpulse-dev libsndfile1-dev libxcb1-dev
   fonts-wqy-microhei qt6-translations-l10n
 )
 case "$purpose" in

@@ -18,13 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "environment/sound.h"
+#include "environment/sound/server_sound.h"
 
 namespace {
 
 // Opens the output, reads its files and waits until that is done.
-bool Opened(cratory::SoundOutput& sound, const std::vector<std::string>& files) {
-  sound.Prepare(files);
+bool Opened(cratory::ServerSound& sound, const std::vector<std::string>& files) {
+  sound.PrepareFiles(files);
   if (sound.WaitPrepared(std::chrono::seconds(10))) return true;
   std::fprintf(stderr, "sound_probe: the output did not open\n");
   return false;
@@ -33,7 +33,7 @@ bool Opened(cratory::SoundOutput& sound, const std::vector<std::string>& files) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::unique_ptr<cratory::SoundOutput> beep;
+  std::unique_ptr<cratory::ServerSound> beep;
   std::string beepFile;
   int first = 1;
   if (argc > 2 && std::strcmp(argv[1], "--beep") == 0) {
@@ -45,18 +45,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!beepFile.empty()) {
-    beep = cratory::MakeSoundOutput(nullptr);
+    beep = std::make_unique<cratory::ServerSound>("", nullptr);
     if (!Opened(*beep, {beepFile})) return 1;
   }
-  auto sound = cratory::MakeSoundOutput([&] {
+  auto sound = std::make_unique<cratory::ServerSound>("", [&] {
     std::puts("beep");
     std::fflush(stdout);
-    if (beep) beep->Play(beepFile);
+    if (beep) beep->PlayFile(beepFile);
   });
   std::vector<std::string> files;
   for (int i = first; i < argc; i += 2) files.emplace_back(argv[i]);
   if (!Opened(*sound, files)) return 1;
-  sound->Play(argv[first]);
+  sound->PlayFile(argv[first]);
   for (int i = first + 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "wait") == 0) {
       std::puts("waiting");
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[i])));
     }
-    sound->Play(argv[i + 1]);
+    sound->PlayFile(argv[i + 1]);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   return 0;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "environment/sound.h"
+#include "environment/sound/server_sound.h"
 
 namespace cratory {
 namespace {
@@ -22,7 +22,7 @@ TEST(SoundOutput, WithoutAServerCuesAreSilentAndBadFilesBeep) {
   setenv("PULSE_SERVER", ("unix:" + (dir / "no_server").string()).c_str(), 1);
 
   // 10 ms of silence, 8-bit mono.
-  const std::string good = (dir / "good.wav").string();
+  const std::string good = (dir / "move.wav").string();
   {
     std::ofstream f(good, std::ios::binary);
     const unsigned char header[] = {'R', 'I', 'F',  'F',  36 + 80, 0,   0,    0,    'W', 'A', 'V',
@@ -34,27 +34,50 @@ TEST(SoundOutput, WithoutAServerCuesAreSilentAndBadFilesBeep) {
   }
   const std::string bad = (dir / "bad.wav").string();
   std::ofstream(bad) << "not a wave file";
-  const std::string missing = (dir / "missing.wav").string();
+  const std::string missing = (dir / "over.wav").string();
 
   std::atomic<int> beeps{0};
   {
-    auto output = MakeSoundOutput([&] { ++beeps; });
-    output->Prepare({good, bad, missing});
+    auto output = std::make_unique<ServerSound>(dir.string(), [&] { ++beeps; });
+    output->PrepareFiles({good, bad, missing});
     ASSERT_TRUE(output->WaitPrepared(std::chrono::seconds(30)));
     EXPECT_EQ(beeps, 0);  // reading files ahead sounds nothing
 
-    output->Play(good);
-    output->Prepare({});  // waits for the cue asked before it
+    output->PlayFile(good);
+    output->PrepareFiles({});  // waits for the cue asked before it
     ASSERT_TRUE(output->WaitPrepared(std::chrono::seconds(30)));
     EXPECT_EQ(beeps, 0);
 
-    for (const std::string& path : {missing, good, bad, good}) output->Play(path);
-    output->Prepare({});
+    for (const std::string& path : {missing, good, bad, good}) output->PlayFile(path);
+    output->PrepareFiles({});
     ASSERT_TRUE(output->WaitPrepared(std::chrono::seconds(30)));
     EXPECT_EQ(beeps, 2);
-    output->Play(missing);  // still pending when the output closes: no hang, no crash
+
+    // Cues by name: the folder's move.wav plays, its over.wav is missing.
+    output->Prepare();
+    ASSERT_TRUE(output->WaitPrepared(std::chrono::seconds(30)));
+    output->Play(Cue::Over);
+    output->Play(Cue::Move);
+    output->PrepareFiles({});
+    ASSERT_TRUE(output->WaitPrepared(std::chrono::seconds(30)));
+    EXPECT_EQ(beeps, 3);
+    output->PlayFile(missing);  // still pending when the output closes: no hang, no crash
   }
   fs::remove_all(dir);
+}
+
+// Each cue is its wave file in the output's folder; the window names none.
+TEST(SoundOutput, EachCueIsItsFileInTheFolder) {
+  const ServerSound output("/games/cratory/sound", nullptr);
+  const std::pair<Cue, const char*> cases[] = {
+      {Cue::Move, "/games/cratory/sound/move.wav"},
+      {Cue::NoMove, "/games/cratory/sound/nomove.wav"},
+      {Cue::PushBox, "/games/cratory/sound/pushbox.wav"},
+      {Cue::Over, "/games/cratory/sound/over.wav"},
+      {Cue::BackBox, "/games/cratory/sound/backbox.wav"},
+      {Cue::Retry, "/games/cratory/sound/retry.wav"},
+  };
+  for (const auto& [cue, path] : cases) EXPECT_EQ(output.CuePath(cue), path) << CueName(cue);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ std::optional<Direction> ArrowOf(int key) {
 
 }  // namespace
 
-TFormMain::TFormMain(std::string appDir, Settings& settings, SoundOutput& sound, QWidget* parent)
-    : QMainWindow(parent), appDir_(std::move(appDir)), settings_(&settings), sound_(sound) {
+TFormMain::TFormMain(Settings& settings, SoundOutput& sound, QWidget* parent)
+    : QMainWindow(parent), settings_(&settings), sound_(sound) {
   SetUpWindow();
   BuildToolBar();
   BuildBoard();
@@ -233,7 +233,7 @@ void TFormMain::BuildBoard() {
   bkground->setAccessibleName("棋盘");
   bkground->move(0, 0);
   // Sound is opened once the window is up, so start-up never waits for it.
-  bkground->AfterFirstFrame([this] { sound_.Prepare(AllCuePaths(appDir_)); });
+  bkground->AfterFirstFrame([this] { sound_.Prepare(); });
   setCentralWidget(central);
 }
 
@@ -387,7 +387,7 @@ void TFormMain::TBQuitClick() {
 // same event starts the first at once, so the newest still cuts it.
 void TFormMain::PlayCue(Cue cue) {
   StartWaitingCue();
-  waitingCue_ = CuePath(appDir_, cue);
+  waitingCue_ = cue;
   QCoreApplication::postEvent(this, new QEvent(kStartCueEvent), kAfterRepaint);
 }
 

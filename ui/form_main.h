@@ -12,7 +12,7 @@
 
 #include "engine/game.h"
 #include "environment/settings.h"
-#include "environment/sound.h"
+#include "environment/sound/sound_output.h"
 #include "ui/board_view.h"
 
 namespace cratory {
@@ -25,12 +25,11 @@ namespace cratory {
 // panels Panel0 and Panel1.
 class TFormMain final : public QMainWindow, private GameView, private BestCountStore {
  public:
-  // appDir is the folder of the sounds; settings and sound outlive the window.
-  TFormMain(std::string appDir, Settings& settings, SoundOutput& sound, QWidget* parent = nullptr);
+  // Settings and sound outlive the window.
+  TFormMain(Settings& settings, SoundOutput& sound, QWidget* parent = nullptr);
   ~TFormMain() override;
 
   const GameState& State() const { return game_.State(); }
-  const std::string& AppDir() const { return appDir_; }
   const QString& UpdateUrl() const { return updateUrl_; }
   bool SettingsOpen() const { return settings_ != nullptr; }
 
@@ -88,7 +87,6 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   QLabel* Panel1 = nullptr;
 
   Game game_{*this, *this};
-  std::string appDir_;
   Settings* settings_;  // null once the window has closed
   // False when the settings file could not be read at start: the close then
   // leaves the level and the sound switch kept there as they are.
@@ -96,7 +94,7 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   SoundOutput& sound_;
   // The cue raised by the event being handled, started once its frame is on
   // screen.
-  std::optional<std::string> waitingCue_;
+  std::optional<Cue> waitingCue_;
   QString updateUrl_;
 };
 

@@ -31,10 +31,11 @@ if dpkg-deb -c "$deb" | awk '$2 != "root/root" {bad = 1} END {exit !bad}'; then
   fail=1
 fi
 
-# Control fields: the libraries' packages, plus what no library names.
+# Control fields: the libraries' packages, plus what no library names (the
+# sound libraries are loaded at run time).
 depends="$(dpkg-deb -f "$deb" Depends)"
 for want in 'libqt6widgets6' 'qt6-qpa-plugins' 'fonts-wqy-microhei | fonts-noto-cjk' \
-  'qt6-translations-l10n'; do
+  'qt6-translations-l10n' 'libpulse0' 'libsndfile1'; do
   if [[ "$depends" != *"$want"* ]]; then
     echo "FAIL: Depends lacks '$want': $depends"
     fail=1

@@ -77,7 +77,6 @@ class MainWindowTest : public WindowTest {
     QCOMPARE(form->windowTitle(), QString("Cratory V3.0.7"));
     QCOMPARE(Child<QLabel>(form.get(), "Panel0")->text(), QString("当前是第1关"));
     QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为0"));
-    QCOMPARE(QString::fromStdString(form->AppDir()), QDir::currentPath());
     QVERIFY(cues_.isEmpty());  // nothing sounds at start
     QVERIFY(!QFile::exists(Ini()));
     QVERIFY(form->close());

@@ -12,8 +12,8 @@
 
 namespace cratory::test {
 
-void RecordingSound::Play(const std::string& path) {
-  played_->append(QFileInfo(QString::fromStdString(path)).completeBaseName());
+void RecordingSound::Play(Cue cue) {
+  played_->append(CueName(cue));
   if (onPlay) onPlay();
 }
 
@@ -143,9 +143,8 @@ UrlLabel* Link(const QObject* about, const char* name) {
 
 std::unique_ptr<TFormMain> WindowTest::NewForm() {
   cues_.clear();
-  const std::string appDir = CurrentAppDir();
-  settings_.push_back(std::make_unique<Settings>(appDir));
-  auto form = std::make_unique<TFormMain>(appDir, *settings_.back(), sound_);
+  settings_.push_back(std::make_unique<Settings>(CurrentAppDir()));
+  auto form = std::make_unique<TFormMain>(*settings_.back(), sound_);
   form->show();
   return form;
 }

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "environment/settings.h"
-#include "environment/sound.h"
+#include "environment/sound/sound_output.h"
 #include "ui/board_view.h"
 #include "ui/form_about.h"
 #include "ui/form_main.h"
@@ -34,7 +34,7 @@ namespace cratory::test {
 class RecordingSound final : public SoundOutput {
  public:
   explicit RecordingSound(QStringList* played) : played_(played) {}
-  void Play(const std::string& path) override;
+  void Play(Cue cue) override;
   std::function<void()> onPlay;  // runs as each cue starts
 
  private:

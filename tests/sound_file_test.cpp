@@ -1,4 +1,4 @@
-#include "environment/wave_file.h"
+#include "environment/sound/sound_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -87,7 +87,7 @@ Bytes Counting(std::size_t n) {
   return b;
 }
 
-Bytes ReadAll(const WaveSound& sound) {
+Bytes ReadAll(const DecodedSound& sound) {
   Bytes out(static_cast<std::size_t>(sound.Bytes()) + 16);
   // In uneven pieces, as a server asks for them.
   const std::size_t frame = sound.Pcm().FrameBytes();
@@ -102,7 +102,7 @@ Bytes ReadAll(const WaveSound& sound) {
   return out;
 }
 
-class WaveFileTest : public ::testing::Test {
+class SoundFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("wave_test_" + std::to_string(getpid()));
@@ -121,51 +121,104 @@ class WaveFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// Every encoding a server takes as it is plays byte for byte, whether kept in
-// memory or read from the file as it plays.
-TEST_F(WaveFileTest, PlaysEachEncodingAsStored) {
+Bytes Le16s(const std::vector<std::int16_t>& samples) {
+  Bytes b;
+  for (const std::int16_t s : samples) Put16(b, static_cast<std::uint16_t>(s));
+  return b;
+}
+
+Bytes AsStored(const Bytes& b) {
+  return b;
+}
+// Unsigned 8-bit samples as 16-bit ones: the same steps, centred on 0.
+Bytes U8To16(const Bytes& b) {
+  Bytes out;
+  for (const std::uint8_t v : b) Put16(out, static_cast<std::uint16_t>((v - 128) * 256));
+  return out;
+}
+// 24-bit samples as the top three bytes of 32-bit ones.
+Bytes S24To32(const Bytes& b) {
+  Bytes out;
+  for (std::size_t i = 0; i + 3 <= b.size(); i += 3)
+    out.insert(out.end(), {0, b[i], b[i + 1], b[i + 2]});
+  return out;
+}
+
+// Every encoding plays without losing a bit, whether kept in memory or read
+// from the file as it plays: samples the server takes as they are byte for
+// byte, the others widened.
+TEST_F(SoundFileTest, PlaysEachEncodingWithoutLoss) {
   struct Case {
     const char* name;
     Format format;
     SampleFormat expect;
+    Bytes (*played)(const Bytes&);
   };
   const Case cases[] = {
-      {"u8 mono", {.tag = 1, .channels = 1, .bits = 8}, SampleFormat::U8},
-      {"s16 stereo", {.tag = 1, .channels = 2, .rate = 44100, .bits = 16}, SampleFormat::S16LE},
-      {"s24", {.tag = 1, .channels = 2, .bits = 24}, SampleFormat::S24LE},
+      {"u8 mono", {.tag = 1, .channels = 1, .bits = 8}, SampleFormat::S16LE, U8To16},
+      {"s16 stereo",
+       {.tag = 1, .channels = 2, .rate = 44100, .bits = 16},
+       SampleFormat::S16LE,
+       AsStored},
+      {"s24", {.tag = 1, .channels = 2, .bits = 24}, SampleFormat::S32LE, S24To32},
       {"20 bits in 3 bytes",
        {.tag = 1, .channels = 1, .bits = 20, .blockAlign = 3},
-       SampleFormat::S24LE},
-      {"s32", {.tag = 1, .channels = 1, .bits = 32}, SampleFormat::S32LE},
-      {"float", {.tag = 3, .channels = 2, .bits = 32}, SampleFormat::F32LE},
-      {"a-law", {.tag = 6, .channels = 1, .bits = 8}, SampleFormat::ALaw},
-      {"mu-law", {.tag = 7, .channels = 1, .bits = 8}, SampleFormat::ULaw},
+       SampleFormat::S32LE,
+       S24To32},
+      {"s32", {.tag = 1, .channels = 1, .bits = 32}, SampleFormat::S32LE, AsStored},
+      {"float", {.tag = 3, .channels = 2, .bits = 32}, SampleFormat::F32LE, AsStored},
       {"extensible s16",
        {.tag = 1, .channels = 6, .rate = 48000, .bits = 16, .extensible = true},
-       SampleFormat::S16LE},
+       SampleFormat::S16LE,
+       AsStored},
   };
   for (const Case& c : cases) {
     const Bytes data = Counting(12 * 6 * 4);  // whole frames for every case
     const std::string path = Write("f.wav", Wave(c.format, data));
     for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
       SCOPED_TRACE(std::string(c.name) + (keptLimit ? ", kept" : ", from the file"));
-      const auto sound = OpenWaveFile(path, keptLimit);
+      const auto sound = OpenSoundFile(path, keptLimit);
       ASSERT_TRUE(sound);
       EXPECT_EQ(sound->Pcm().format, c.expect);
       EXPECT_EQ(sound->Pcm().channels, c.format.channels);
       EXPECT_EQ(sound->Pcm().rate, c.format.rate);
-      EXPECT_EQ(ReadAll(*sound), data);
+      EXPECT_EQ(ReadAll(*sound), c.played(data));
     }
   }
 }
 
-TEST_F(WaveFileTest, DoublesBecomeFloats) {
+// A-law and mu-law play as the 16-bit samples their codes stand for.
+TEST_F(SoundFileTest, CompandedCodesPlayAsTheirSamples) {
+  struct Case {
+    const char* name;
+    std::uint16_t tag;
+    Bytes codes;
+    std::vector<std::int16_t> samples;
+  };
+  const Case cases[] = {
+      {"a-law", 6, {0xD5, 0x55, 0xAA, 0x2A, 0x80, 0x00}, {8, -8, 32256, -32256, 5504, -5504}},
+      {"mu-law", 7, {0xFF, 0x7F, 0x80, 0x00, 0xF0, 0x70}, {0, 0, 32124, -32124, 120, -120}},
+  };
+  for (const Case& c : cases) {
+    const std::string path =
+        Write("g711.wav", Wave({.tag = c.tag, .channels = 1, .bits = 8}, c.codes));
+    for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
+      SCOPED_TRACE(std::string(c.name) + (keptLimit ? ", kept" : ", from the file"));
+      const auto sound = OpenSoundFile(path, keptLimit);
+      ASSERT_TRUE(sound);
+      EXPECT_EQ(sound->Pcm().format, SampleFormat::S16LE);
+      EXPECT_EQ(ReadAll(*sound), Le16s(c.samples));
+    }
+  }
+}
+
+TEST_F(SoundFileTest, DoublesBecomeFloats) {
   const std::vector<double> samples = {0.0, 0.5, -0.25, 1.0, -1.0, 0.125};
   Bytes data(samples.size() * 8);
   std::memcpy(data.data(), samples.data(), data.size());
   const std::string path = Write("d.wav", Wave({.tag = 3, .channels = 2, .bits = 64}, data));
   for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
-    const auto sound = OpenWaveFile(path, keptLimit);
+    const auto sound = OpenSoundFile(path, keptLimit);
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->Pcm().format, SampleFormat::F32LE);
     const Bytes out = ReadAll(*sound);
@@ -180,7 +233,7 @@ TEST_F(WaveFileTest, DoublesBecomeFloats) {
 
 // Files as writers leave them: other chunks around, odd sizes padded, a data
 // size that overshoots a cut file, a partial last frame.
-TEST_F(WaveFileTest, FindsTheSamplesAmongOtherChunks) {
+TEST_F(SoundFileTest, FindsTheSamplesAmongOtherChunks) {
   const Format stereo16{.channels = 2};
   const Bytes data = Counting(400);
   const Bytes odd = Counting(5);
@@ -188,7 +241,7 @@ TEST_F(WaveFileTest, FindsTheSamplesAmongOtherChunks) {
     const std::string path =
         Write("list.wav", Riff({Chunk("LIST", odd), Chunk("fmt ", FmtBody(stereo16)),
                                 Chunk("fact", odd), Chunk("data", data), Chunk("LIST", odd)}));
-    const auto sound = OpenWaveFile(path);
+    const auto sound = OpenSoundFile(path);
     ASSERT_TRUE(sound);
     EXPECT_EQ(ReadAll(*sound), data);
   }
@@ -198,14 +251,14 @@ TEST_F(WaveFileTest, FindsTheSamplesAmongOtherChunks) {
     PutChunk(cut, "data", Counting(402), 1000000);
     const std::string path = Write("cut.wav", Riff({Chunk("fmt ", FmtBody(stereo16)), cut}));
     for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
-      const auto sound = OpenWaveFile(path, keptLimit);
+      const auto sound = OpenSoundFile(path, keptLimit);
       ASSERT_TRUE(sound);
       EXPECT_EQ(ReadAll(*sound), Counting(400));
     }
   }
   {
     const std::string path = Write("empty.wav", Wave(stereo16, {}));
-    const auto sound = OpenWaveFile(path);
+    const auto sound = OpenSoundFile(path);
     ASSERT_TRUE(sound);  // plays nothing, which is no failure
     EXPECT_EQ(sound->Bytes(), 0u);
   }
@@ -240,16 +293,10 @@ Bytes AdpcmWave(std::uint16_t tag, std::uint16_t channels, std::uint16_t blockAl
   return Riff(chunks);
 }
 
-Bytes Le16s(const std::vector<std::int16_t>& samples) {
-  Bytes b;
-  for (const std::int16_t s : samples) Put16(b, static_cast<std::uint16_t>(s));
-  return b;
-}
-
 // Blocks of each kind, mono and stereo, against the samples another decoder
 // makes of the same blocks; the header's samples and the order of the nibbles
 // and channels all show in them.
-TEST_F(WaveFileTest, DecodesAdpcmTo16Bits) {
+TEST_F(SoundFileTest, DecodesAdpcmTo16Bits) {
   // IMA ADPCM, mono: a header (sample, step index, 0), then 4 bytes, 8 samples.
   const Bytes imaMono = {0xE8, 0x03, 20, 0, 0x07, 0x9C, 0x3F, 0xA1,   // 1000, index 20
                          0x30, 0xF8, 40, 0, 0x70, 0x0F, 0x88, 0x24};  // -2000, index 40
@@ -264,14 +311,17 @@ TEST_F(WaveFileTest, DecodesAdpcmTo16Bits) {
   const Bytes msMono = {1, 100, 0, 0x2C, 0x01, 0xC8, 0x00, 0x17, 0xF9, 0x80, 0x3C};
   const std::vector<std::int16_t> msMonoSamples = {200,  300,   500,   1323,  1933,
                                                    1206, -3185, -7576, -8265, -13386};
-  // MS ADPCM, stereo: each field for both channels in turn.
-  const Bytes msStereo = {3,    5,    50,   0,    0x90, 0x01, 0x18, 0xFC, 0xD0, 0x07,
-                          0x7C, 0xFC, 0xC4, 0x09, 0x1F, 0x72, 0xE3, 0x8C, 0x45, 0xB6};
+  // MS ADPCM, stereo: each field for both channels in turn; blocks of 14
+  // frames, the fewest the decoder takes for two channels.
+  const Bytes msStereo = {3,    5,    50,   0,    0x90, 0x01, 0x18, 0xFC, 0xD0,
+                          0x07, 0x7C, 0xFC, 0xC4, 0x09, 0x1F, 0x72, 0xE3, 0x8C,
+                          0x45, 0xB6, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
   struct Case {
     const char* name;
     Bytes file;
     std::uint16_t channels;
-    std::vector<std::int16_t> samples;
+    std::vector<std::int16_t> samples;  // the first the file plays
+    std::size_t frames = 0;             // all it plays, when more than those
   };
   const Case cases[] = {
       {"IMA mono", AdpcmWave(0x11, 1, 8, 9, imaMono), 1, imaMonoSamples},
@@ -282,12 +332,13 @@ TEST_F(WaveFileTest, DecodesAdpcmTo16Bits) {
         689, -2018}},
       {"MS mono", AdpcmWave(2, 1, 11, 10, msMono), 1, msMonoSamples},
       {"MS stereo",
-       AdpcmWave(2, 2, 20, 8, msStereo),
+       AdpcmWave(2, 2, 26, 14, msStereo),
        2,
-       {-900, 2500, -1000, 2000, -925, 1162, -636, 1180, -919, 2142, -1601, 1734, -303, 3105, -2318,
-        7482}},
-      // A last block cut short gives what it holds; the writer's count of
-      // frames drops the padding of the last block.
+       {-900,  2500,  -1000, 2000,  -925,  1162,   -636,   1180,  -919, 2142,
+        -1601, 1734,  -303,  3105,  -2318, 7482,   -1275,  13129, -81,  21476,
+        1795,  32767, 6184,  22420, -6562, -29106, -23331, -32768}},
+      // A last block cut short plays what it holds, and then the rest of the
+      // block as the decoder fills it: the file's length in blocks.
       {"IMA mono, cut short",
        AdpcmWave(0x11, 1, 8, 9,
                  [&] {
@@ -300,46 +351,53 @@ TEST_F(WaveFileTest, DecodesAdpcmTo16Bits) {
          auto v = imaMonoSamples;
          v.insert(v.end(), imaMonoSamples.begin(), imaMonoSamples.begin() + 5);
          return v;
-       }()},
-      {"MS mono, frames counted", AdpcmWave(2, 1, 11, 10, msMono, 7), 1,
-       std::vector<std::int16_t>(msMonoSamples.begin(), msMonoSamples.begin() + 7)},
+       }(),
+       27},
+      // The writer's count of frames is not applied: the last block plays
+      // whole, its padding too (at most a block, a few milliseconds).
+      {"MS mono, frames counted", AdpcmWave(2, 1, 11, 10, msMono, 7), 1, msMonoSamples},
   };
   for (const Case& c : cases) {
     const std::string path = Write("adpcm.wav", c.file);
     for (std::uint64_t keptLimit : {kKeptSoundLimit, std::uint64_t{0}}) {
       SCOPED_TRACE(std::string(c.name) + (keptLimit ? ", kept" : ", from the file"));
-      const auto sound = OpenWaveFile(path, keptLimit);
+      const auto sound = OpenSoundFile(path, keptLimit);
       ASSERT_TRUE(sound);
       EXPECT_EQ(sound->Pcm().format, SampleFormat::S16LE);
       EXPECT_EQ(sound->Pcm().channels, c.channels);
       EXPECT_EQ(sound->Pcm().rate, 8000u);
-      EXPECT_EQ(ReadAll(*sound), Le16s(c.samples));
+      const Bytes out = ReadAll(*sound);
+      const Bytes expected = Le16s(c.samples);
+      ASSERT_EQ(out.size(), c.frames ? c.frames * c.channels * 2 : expected.size());
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+                expected);
     }
   }
-  // With predictor 0 of its own table being the standard table's predictor 1,
-  // the mono block decodes as with the standard table.
+  // A table of predictors of the file's own is not used: predictor 0 is the
+  // standard table's (256, 0) whatever the file says, as other decoders
+  // read it too. (Writers put the standard table first, as the format asks.)
   Bytes ownTable = msMono;
   ownTable[0] = 0;
   const auto own =
-      OpenWaveFile(Write("own.wav", AdpcmWave(2, 1, 11, 10, ownTable, 0, {{512, -256}, {0, 0}})));
+      OpenSoundFile(Write("own.wav", AdpcmWave(2, 1, 11, 10, ownTable, 0, {{512, -256}, {0, 0}})));
   ASSERT_TRUE(own);
-  EXPECT_EQ(ReadAll(*own), Le16s(msMonoSamples));
+  EXPECT_EQ(ReadAll(*own), Le16s({200, 300, 400, 1023, 810, -527, -4191, -4191, -489, -4921}));
 }
 
 // The largest differences, again and again, grow the step of MS ADPCM
 // without bound; it is held where it can't overflow, and the samples stay
 // at the ends of their range.
-TEST_F(WaveFileTest, AdpcmStepsStayInRange) {
+TEST_F(SoundFileTest, AdpcmStepsStayInRange) {
   Bytes block = {0, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F};  // delta and both samples 32767
   block.resize(7 + 200, 0x77);                            // +7 times the step, every nibble
-  const auto sound = OpenWaveFile(Write("loud.wav", AdpcmWave(2, 1, 207, 402, block)));
+  const auto sound = OpenSoundFile(Write("loud.wav", AdpcmWave(2, 1, 207, 402, block)));
   ASSERT_TRUE(sound);
   const Bytes out = ReadAll(*sound);
   ASSERT_EQ(out.size(), 402u * 2);
   EXPECT_EQ(Bytes(out.end() - 2, out.end()), Le16s({32767}));
 }
 
-TEST_F(WaveFileTest, RefusesWhatItCannotPlay) {
+TEST_F(SoundFileTest, RefusesWhatItCannotPlay) {
   const Bytes data = Counting(64);
   Bytes notWave = Wave({}, data);
   std::memcpy(notWave.data() + 8, "AVI ", 4);
@@ -361,18 +419,18 @@ TEST_F(WaveFileTest, RefusesWhatItCannotPlay) {
       {"float of 16 bits", Wave({.tag = 3, .bits = 16}, data)},
   };
   for (const auto& [name, bytes] : cases) {
-    EXPECT_FALSE(OpenWaveFile(Write("bad.wav", bytes))) << name;
+    EXPECT_FALSE(OpenSoundFile(Write("bad.wav", bytes))) << name;
   }
-  EXPECT_FALSE(OpenWaveFile((dir_ / "missing.wav").string()));
-  EXPECT_FALSE(OpenWaveFile(dir_.string()));
+  EXPECT_FALSE(OpenSoundFile((dir_ / "missing.wav").string()));
+  EXPECT_FALSE(OpenSoundFile(dir_.string()));
   // A pipe under a cue's name is refused at once; nothing waits for a writer.
   const std::string fifo = (dir_ / "fifo.wav").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(OpenWaveFile(fifo));
+  EXPECT_FALSE(OpenSoundFile(fifo));
 }
 
-TEST_F(WaveFileTest, CacheKeepsASoundUntilItsFileChanges) {
-  WaveCache cache;
+TEST_F(SoundFileTest, CacheKeepsASoundUntilItsFileChanges) {
+  SoundCache cache;
   const std::string path = Write("cue.wav", Wave({}, Counting(100)));
   const auto first = cache.Get(path);
   ASSERT_TRUE(first);
