@@ -42,7 +42,7 @@ void Settings::WriteSoundOn(bool on) {
   file_.WriteBool("sound", "sound", on);
 }
 
-std::int32_t Settings::ReadBestCount(std::int32_t levelNo) const {
+std::int32_t Settings::ReadBestCount(std::int32_t levelNo) {
   return file_.ReadInteger("box", BestCountKey(levelNo), 0);
 }
 

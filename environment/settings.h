@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/ports.h"
 #include "environment/ini_file.h"
 
 namespace cratory {
@@ -13,8 +14,9 @@ namespace cratory {
 // game's folder. This is the one place that knows the file's sections and
 // keys: [score] lastscore, the level being played; [sound] sound, the sound
 // switch as 1 or 0; [box] box1 to box100, the best move count of each level.
-// Reads of one value never fail; a refused write throws IniFileError.
-class Settings {
+// Reads of one value never fail; a refused write throws IniFileError. It is
+// the game's store of best move counts.
+class Settings final : public BestCountStore {
  public:
   // The file need not exist: nothing is read or written until asked.
   explicit Settings(const std::string& appDir, LockPause pause = SleepFor);
@@ -37,9 +39,9 @@ class Settings {
   void WriteLastLevel(std::int32_t levelNo);
   void WriteSoundOn(bool on);
 
-  // 0 when none is kept or the value is unreadable.
-  std::int32_t ReadBestCount(std::int32_t levelNo) const;
-  void WriteBestCount(std::int32_t levelNo, std::int32_t count);
+  // BestCountStore, in [box]. 0 when none is kept or the value is unreadable.
+  std::int32_t ReadBestCount(std::int32_t levelNo) override;
+  void WriteBestCount(std::int32_t levelNo, std::int32_t count) override;
 
  private:
   IniFile file_;

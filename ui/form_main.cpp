@@ -113,7 +113,7 @@ std::optional<Direction> ArrowOf(int key) {
 }  // namespace
 
 TFormMain::TFormMain(Settings& settings, SoundOutput& sound, QWidget* parent)
-    : QMainWindow(parent), settings_(&settings), sound_(sound) {
+    : QMainWindow(parent), game_(*this, settings), settings_(&settings), sound_(sound) {
   SetUpWindow();
   BuildToolBar();
   BuildBoard();
@@ -430,14 +430,6 @@ void TFormMain::ShowMessage(const std::string& text) {
   box.setEscapeButton(QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
-}
-
-std::int32_t TFormMain::ReadBestCount(std::int32_t levelNo) {
-  return settings_ ? settings_->ReadBestCount(levelNo) : 0;
-}
-
-void TFormMain::WriteBestCount(std::int32_t levelNo, std::int32_t count) {
-  if (settings_) settings_->WriteBestCount(levelNo, count);
 }
 
 }  // namespace cratory

@@ -23,7 +23,7 @@ namespace cratory {
 // TBLevel, TBStart, TBUndo, TBSound, TBUpdate, TBHelp, TBAbout and TBQuit in
 // ToolBar1, the board bkground, and the status line StatusBar1 with its
 // panels Panel0 and Panel1.
-class TFormMain final : public QMainWindow, private GameView, private BestCountStore {
+class TFormMain final : public QMainWindow, private GameView {
  public:
   // Settings and sound outlive the window.
   TFormMain(Settings& settings, SoundOutput& sound, QWidget* parent = nullptr);
@@ -74,9 +74,6 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   void DrawBoard(const Board& board) override;
   void ShowMessage(const std::string& text) override;
   void TellMove(const std::string& report) override;
-  // BestCountStore, kept in the settings file
-  std::int32_t ReadBestCount(std::int32_t levelNo) override;
-  void WriteBestCount(std::int32_t levelNo, std::int32_t count) override;
 
   QToolBar* ToolBar1 = nullptr;
   QAction* undoAction_ = nullptr;   // enabled while there is a move to take back
@@ -86,7 +83,7 @@ class TFormMain final : public QMainWindow, private GameView, private BestCountS
   QLabel* Panel0 = nullptr;
   QLabel* Panel1 = nullptr;
 
-  Game game_{*this, *this};
+  Game game_;           // its best counts are kept in the settings file
   Settings* settings_;  // null once the window has closed
   // False when the settings file could not be read at start: the close then
   // leaves the level and the sound switch kept there as they are.
