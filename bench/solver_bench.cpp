@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "engine/level_store.h"
-#include "engine/texts.h"
 #include "environment/whole_file.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
@@ -262,7 +261,7 @@ int main(int argc, char** argv) {
       "\tpeak_MiB\n");
   Bench bench(*args);
   for (int n = args->first; args->files.empty() && n <= args->last; ++n) {
-    const auto record = cratory::BuiltinLevels().Find(cratory::kLevelType, cratory::BoxName(n));
+    const auto record = cratory::BuiltinLevels().Level(n);
     const auto grid = record ? cratory::DecodeRecord(*record) : std::nullopt;
     const auto it = stored.find(n);
     if (!grid || it == stored.end()) {

@@ -46,7 +46,7 @@ void Game::LoadLevel(std::int32_t levelNo) {
   s.BoxesLeft = 0;
 
   const std::string name = BoxName(s.LevelNo);
-  const std::optional<RecordBytes> record = store_.Find(kLevelType, name);
+  const std::optional<RecordBytes> record = store_.Level(s.LevelNo);
   if (!record) throw LevelError("Resource " + name + " not found");
   // Every later rule trusts the record's shape, so a record of the wrong
   // length is refused before anything of it is used.

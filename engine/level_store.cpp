@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/texts.h"
 #include "levels_data.h"
 
 namespace cratory {
@@ -12,6 +13,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return std::tolower(static_cast<unsigned char>(x)) ==
            std::tolower(static_cast<unsigned char>(y));
   });
+}
+
+std::optional<RecordBytes> LevelStore::Level(std::int32_t levelNo) const {
+  return Find(kLevelType, BoxName(levelNo));
 }
 
 namespace {

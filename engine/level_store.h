@@ -22,6 +22,8 @@ class LevelStore {
  public:
   virtual ~LevelStore() = default;
   virtual std::optional<RecordBytes> Find(std::string_view type, std::string_view name) const = 0;
+  // Level levelNo's record: the one of the level type named box<levelNo>.
+  std::optional<RecordBytes> Level(std::int32_t levelNo) const;
 };
 
 // The records compiled into the program from resources/levels.

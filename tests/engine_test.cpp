@@ -10,7 +10,6 @@
 #include "engine/level_notation.h"
 #include "engine/texts.h"
 #include "tests/fake_host.h"
-#include "tools/replay_host.h"
 
 namespace cratory {
 namespace {
@@ -513,8 +512,8 @@ void Play(Game& game, std::string_view keys) {
 // built-in set holds.
 struct Completion : ::testing::Test {
   void SetUp() override {
-    std::vector<std::uint8_t> level1(BuiltinLevels().Find("BBK", "BOX1")->begin(),
-                                     BuiltinLevels().Find("BBK", "BOX1")->end());
+    std::vector<std::uint8_t> level1(BuiltinLevels().Level(1)->begin(),
+                                     BuiltinLevels().Level(1)->end());
     store.records["BOX1"] = level1;
     store.records["BOX2"] = level1;
     store.records["BOX100"] = level1;
@@ -661,7 +660,7 @@ TEST(Start, OnAGameInProgressBeginsAfresh) {
 // game in progress puts the keeper at (0, 0) first, and there it stays.
 TEST(LoadLevel, WithoutAKeeperTheKeeperIsAtZero) {
   FakeStore store;
-  const RecordBytes level1 = *BuiltinLevels().Find("BBK", "BOX1");
+  const RecordBytes level1 = *BuiltinLevels().Level(1);
   store.records["BOX1"] = {level1.begin(), level1.end()};
   store.records["BOX2"] = RecordFrom(
       "________________\n________________\n________________\n___####_________\n"

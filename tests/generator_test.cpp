@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "engine/level_store.h"
-#include "engine/texts.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/greedy.h"
 #include "tools/levelgen/level_check.h"
@@ -135,7 +134,7 @@ Grid Turned(const Grid& grid, bool mirror) {
 }
 
 TEST(Generator, ShapeKeyIgnoresTurnsMirrorsAndTheKeepersCell) {
-  const auto record = BuiltinLevels().Find(kLevelType, BoxName(1));
+  const auto record = BuiltinLevels().Level(1);
   ASSERT_TRUE(record);
   const Grid level1 = *DecodeRecord(*record);
   const std::string key = ShapeKey(level1);
@@ -155,7 +154,7 @@ TEST(Generator, ShapeKeyIgnoresTurnsMirrorsAndTheKeepersCell) {
 // Floors compared for likeness: the same floor turned, mirrored or moved
 // is the same, and a floor with a quarter of it walled off is no longer.
 TEST(Generator, FloorOverlapSeesTurnedAndMovedFloorsAsOne) {
-  const Grid level1 = *DecodeRecord(*BuiltinLevels().Find(kLevelType, BoxName(1)));
+  const Grid level1 = *DecodeRecord(*BuiltinLevels().Level(1));
   EXPECT_DOUBLE_EQ(FloorOverlap(level1, level1), 1.0);
   EXPECT_DOUBLE_EQ(FloorOverlap(level1, Turned(level1, false)), 1.0);
   EXPECT_DOUBLE_EQ(FloorOverlap(level1, Turned(level1, true)), 1.0);

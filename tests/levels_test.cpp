@@ -24,7 +24,7 @@ namespace cratory {
 namespace {
 
 Grid BuiltinGrid(int n) {
-  const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));
+  const auto record = BuiltinLevels().Level(n);
   if (!record) throw std::runtime_error("level " + std::to_string(n) + " is not built in");
   const auto grid = DecodeRecord(*record);
   if (!grid) throw std::runtime_error("level " + std::to_string(n) + " has a bad record");

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/texts.h"
 #include "tools/levelgen/box_orders.h"
 #include "tools/levelgen/rule_players.h"
 #include "tools/levelgen/set_files.h"
@@ -127,7 +126,7 @@ bool OrderPlays(TripBoard& board, const std::vector<int>& order, std::size_t k) 
 TEST(BoxOrders, CountMatchesEveryOrderTriedAlone) {
   int compared = 0;
   for (int n = 1; n <= 60; ++n) {
-    const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));
+    const auto record = BuiltinLevels().Level(n);
     ASSERT_TRUE(record);
     const Puzzle puzzle = Loaded(*DecodeRecord(*record));
     std::vector<int> loose;

@@ -22,7 +22,7 @@ class Model {
 
   // Builds the level from its record: 224 little-endian 32-bit codes.
   explicit Model(int level) : level_(level) {
-    const auto bytes = BuiltinLevels().Find("BBK", "BOX" + std::to_string(level));
+    const auto bytes = BuiltinLevels().Level(level);
     if (!bytes || bytes->size() != 4u * kRows * kCols)
       throw LevelError("no level " + std::to_string(level));
     for (int i = 0; i < kRows * kCols; ++i) {

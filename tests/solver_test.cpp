@@ -166,7 +166,7 @@ TEST(Solver, AgreesWithTheFirstBuiltinLevels) {
   const auto stored = ParseSolutions(*text, &error);
   ASSERT_TRUE(stored) << error;
   for (int n = 1; n <= 12; ++n) {
-    const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));
+    const auto record = BuiltinLevels().Level(n);
     ASSERT_TRUE(record);
     const Grid grid = *DecodeRecord(*record);
     Puzzle puzzle;
@@ -183,7 +183,7 @@ TEST(Solver, AgreesWithTheFirstBuiltinLevels) {
 std::vector<std::pair<std::string, Grid>> BuiltinGrids(int first, int last) {
   std::vector<std::pair<std::string, Grid>> out;
   for (int n = first; n <= last; ++n) {
-    const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));
+    const auto record = BuiltinLevels().Level(n);
     EXPECT_TRUE(record) << n;
     if (record) out.emplace_back("level " + std::to_string(n), *DecodeRecord(*record));
   }
@@ -390,7 +390,7 @@ TEST(Solver, OptimalCountsMatchExhaustiveSearch) {
     levels.emplace_back(k.name, *ParseLevelText(k.level, &error));
   }
   for (int n = 1; n <= 12; ++n) {
-    const auto record = BuiltinLevels().Find(kLevelType, BoxName(n));
+    const auto record = BuiltinLevels().Level(n);
     ASSERT_TRUE(record);
     levels.emplace_back("level " + std::to_string(n), *DecodeRecord(*record));
   }

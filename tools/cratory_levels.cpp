@@ -64,7 +64,7 @@ bool RequireLevel(int n, std::string* error) {
     *error = "no level " + std::to_string(n) + ": levels run from 1 to 100";
     return false;
   }
-  if (!cratory::BuiltinLevels().Find(cratory::kLevelType, cratory::BoxName(n))) {
+  if (!cratory::BuiltinLevels().Level(n)) {
     *error = "level " + std::to_string(n) + " is not built in";
     return false;
   }
@@ -128,7 +128,7 @@ int Check(const std::string& solutionsPath, std::size_t maxPositions) {
     ++failures;
   };
   for (int n = 1; n <= cratory::kLevelCount; ++n) {
-    const auto record = cratory::BuiltinLevels().Find(cratory::kLevelType, cratory::BoxName(n));
+    const auto record = cratory::BuiltinLevels().Level(n);
     if (!record) {
       report(n, "not built in");
       continue;
