@@ -25,7 +25,8 @@ TEST(StampVersion, ReplacesEveryMarkerInEitherCase) {
       {"版本$V$", "版本3.0.7"},
       {"", ""},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(StampVersion(in, kVersionText), out) << in;
+  // Any version text: the build's own is whatever project(VERSION) says.
+  for (const auto& [in, out] : cases) EXPECT_EQ(StampVersion(in, "3.0.7"), out) << in;
   // Inserted text is not searched again.
   EXPECT_EQ(StampVersion("$V$", "$V$"), "$V$");
 }

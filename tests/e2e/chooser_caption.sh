@@ -4,64 +4,17 @@
 # the title bar's buttons it allows closing only: no minimising, maximising,
 # resizing or full screen. Run under fluxbox, which offers a window exactly
 # the actions that the window asks for.
-# Usage: chooser_caption.sh PATH/TO/Cratory
+# Usage: chooser_caption.sh PATH/TO/Cratory VERSION
 set -euo pipefail
 game="$(realpath "$1")"
-for tool in Xvfb fluxbox xdotool xprop; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  # Last started, first ended; killed outright, as fluxbox may deadlock in
-  # its own handler of a polite request to end.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -9 "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# The window manager's settings go here, not into the user's home.
-export HOME="$work"
-
-# The waits below end as soon as what they wait for is there; their limits
-# only end a hung run.
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
-fluxbox >"$work/wm.log" 2>&1 &
-wm=$!
-pids+=($wm)
-for _ in $(seq 600); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  if ! kill -0 "$wm" 2>/dev/null; then
-    echo "FAIL: fluxbox ended at start:"
-    cat "$work/wm.log"
-    exit 1
-  fi
-  sleep 0.1
-done
+version="$2"
+source "$(dirname "$0")/private_display.sh"
+need xdotool
+start_display fluxbox
 
 mkdir -p "$work/play"
-(cd "$work/play" && exec "$game") >"$work/game.log" 2>&1 &
-game_pid=$!
-pids+=($game_pid)
-window=""
-for _ in $(seq 600); do
-  window="$(xdotool search --onlyvisible --name '^Cratory V3\.0\.7$' 2>/dev/null | head -n1 || true)"
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-if [[ -z "$window" ]]; then
-  echo "FAIL: the main window did not appear"
-  cat "$work/game.log"
-  exit 1
-fi
+start_game "$game" "$work/play"
+window="$(main_window "$version")"
 
 # The toolbar's first button opens the chooser: the game's one other window.
 xdotool windowactivate --sync "$window"

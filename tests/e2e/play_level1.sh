@@ -2,52 +2,19 @@
 # Starts the real program under Xvfb with a window manager, plays level 1 to
 # the end with real key presses, quits with the toolbar button and checks the
 # settings file the game wrote.
-# Usage: play_level1.sh PATH/TO/Cratory SOUND_DIR
+# Usage: play_level1.sh PATH/TO/Cratory SOUND_DIR VERSION
 set -euo pipefail
 game="$(realpath "$1")"
 sounds="$(realpath "$2")"
-for tool in Xvfb openbox xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+version="$3"
+source "$(dirname "$0")/private_display.sh"
+need xdotool
+start_display openbox
 
 mkdir -p "$work/play/sound"
 cp "$sounds"/*.wav "$work/play/sound/" 2>/dev/null || true
-(cd "$work/play" && exec "$game") >"$work/game.log" 2>&1 &
-game_pid=$!
-pids+=($game_pid)
-
-window=""
-for _ in $(seq 600); do
-  window="$(xdotool search --onlyvisible --name '^Cratory V3\.0\.7$' 2>/dev/null | head -n1 || true)"
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-if [[ -z "$window" ]]; then
-  echo "FAIL: the main window did not appear"
-  cat "$work/game.log"
-  exit 1
-fi
+start_game "$game" "$work/play"
+window="$(main_window "$version")"
 xdotool windowactivate --sync "$window"
 sleep 0.3
 

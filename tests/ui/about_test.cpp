@@ -41,7 +41,7 @@ class AboutTest : public WindowTest {
     QDesktopServices::setUrlHandler("mailto", this, "captureUrl");
     for (int round = 0; round < 2; ++round) {
       QTest::mouseClick(Tool(form.get(), "TBAbout"), Qt::LeftButton);
-      QCOMPARE(versionLine, QString("(Ver 3.0.7)"));
+      QCOMPARE(versionLine, "(Ver " + BuildVersion() + ")");
     }
     QTRY_VERIFY(script.Done());
     QCOMPARE(visited, QColor(130, 95, 70));

@@ -74,7 +74,7 @@ class MainWindowTest : public WindowTest {
     QVERIFY(form->State().SoundOn);
     QVERIFY(Tool(form.get(), "TBSound")->isChecked());
     QVERIFY(!Tool(form.get(), "TBUndo")->isEnabled());
-    QCOMPARE(form->windowTitle(), QString("Cratory V3.0.7"));
+    QCOMPARE(form->windowTitle(), "Cratory V" + BuildVersion());
     QCOMPARE(Child<QLabel>(form.get(), "Panel0")->text(), QString("当前是第1关"));
     QCOMPARE(Child<QLabel>(form.get(), "Panel1")->text(), QString("你的移动步数为0"));
     QVERIFY(cues_.isEmpty());  // nothing sounds at start

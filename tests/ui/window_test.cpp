@@ -9,12 +9,17 @@
 #include <cctype>
 
 #include "environment/app_dir.h"
+#include "environment/version.h"
 
 namespace cratory::test {
 
 void RecordingSound::Play(Cue cue) {
   played_->append(CueName(cue));
   if (onPlay) onPlay();
+}
+
+QString BuildVersion() {
+  return QString::fromUtf8(kVersionText.data(), static_cast<qsizetype>(kVersionText.size()));
 }
 
 bool PaintCounter::eventFilter(QObject* watched, QEvent* event) {

@@ -76,6 +76,9 @@ struct Box {
 ModalScript::Action CloseBox(Box* seen, const std::function<void()>& whileOpen = {},
                              Qt::Key key = Qt::Key_Return);
 
+// The version the build stamps into the captions.
+QString BuildVersion();
+
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& content);
 
