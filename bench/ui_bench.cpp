@@ -48,6 +48,7 @@ void BM_DrawBoardPainterMismatchedFormat(benchmark::State& state) {
   const SpriteSet sprites = SpriteSet::Builtin();
   QImage picture = MakeBoardPicture();
   std::vector<QImage> rgb888;
+  rgb888.reserve(kSpriteCount);
   for (int i = 0; i < kSpriteCount; ++i) {
     rgb888.push_back(sprites[static_cast<Sprite>(i)].convertToFormat(QImage::Format_RGB888));
   }
@@ -77,10 +78,10 @@ void BM_FloorRowCopy(benchmark::State& state) {
     uchar* bits = picture.bits();
     for (int square = 0; square < kRows * kCols; ++square) {
       const QImage& sprite = sprites[static_cast<Sprite>(square % kSpriteCount)];
-      uchar* dst =
-          bits + (square / kCols) * kCellPixels * stride + (square % kCols) * kCellPixels * 4;
+      uchar* dst = bits + qsizetype{square / kCols} * kCellPixels * stride +
+                   qsizetype{square % kCols} * kCellPixels * 4;
       for (int line = 0; line < kCellPixels; ++line) {
-        std::memcpy(dst + line * stride, sprite.constScanLine(line), kCellPixels * 4);
+        std::memcpy(dst + line * stride, sprite.constScanLine(line), std::size_t{kCellPixels} * 4);
       }
     }
     benchmark::DoNotOptimize(picture.constBits());

@@ -43,7 +43,7 @@ namespace {
 double NowMs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -128,7 +128,7 @@ class Recorder {
   double SoundAfter(double since) {
     std::lock_guard lock(mutex_);
     for (const std::uint64_t sample : onsets_) {
-      const double t = clock_ + sample * 1e3 / kRate;
+      const double t = clock_ + static_cast<double>(sample) * 1e3 / kRate;
       if (t >= since) return t;
     }
     return -1;
@@ -166,10 +166,10 @@ class Recorder {
         // come in blocks, some rendered ahead, none before their time, so the
         // earliest arrival of any block fixes the clock.
         me->samples_ += n;
-        me->clock_ = std::min(me->clock_, now - me->samples_ * 1e3 / kRate);
+        me->clock_ = std::min(me->clock_, now - static_cast<double>(me->samples_) * 1e3 / kRate);
         if (std::getenv("PROBE_CLOCK"))
           std::fprintf(stderr, "chunk %zu at %.2f: %.2f\n", n, now,
-                       now - me->samples_ * 1e3 / kRate);
+                       now - static_cast<double>(me->samples_) * 1e3 / kRate);
       }
       pa_stream_drop(s);
     }
@@ -313,33 +313,80 @@ void Sleep(double ms) {
   nanosleep(&t, nullptr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int keys = 1000, timed = 30;
+struct Options {
+  int keys = 1000;
+  int timed = 30;
   const char* monitor = nullptr;
+  char** program = nullptr;  // the program and its arguments, null-terminated
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (!std::strcmp(argv[i], "--keys") && i + 1 < argc) {
-      keys = std::atoi(argv[++i]);
+      o.keys = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--timed") && i + 1 < argc) {
-      timed = std::atoi(argv[++i]);
+      o.timed = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--monitor") && i + 1 < argc) {
-      monitor = argv[++i];
+      o.monitor = argv[++i];
     } else {
       Fail("usage: window_probe [--keys N] [--timed T] [--monitor SOURCE] -- PROGRAM [ARG]...");
     }
   }
   if (i + 1 >= argc) Fail("no program given");
-  timed = std::min(timed, keys);
+  o.timed = std::min(o.timed, o.keys);
+  o.program = argv + i + 1;
+  return o;
+}
 
+// Each timed key's frame and cue, in milliseconds after the key was sent; a
+// cue of -1 was not heard.
+struct Answers {
+  std::vector<double> frames, cues;
+};
+
+Answers PressKeys(Display& display, Recorder& recorder, const Options& o) {
+  Answers a;
+  for (int k = 0; k < o.keys; ++k) {
+    display.Drain();
+    const double sent = display.Press(k % 2 == 0);
+    const double frame = display.NextFrame(2000);
+    if (frame < 0) Fail("a key press brought no frame");
+    if (k >= o.timed) {
+      Sleep(1);  // the rest of the frame, if it comes in parts
+      continue;
+    }
+    a.frames.push_back(frame - sent);
+    double cue = -1;
+    if (o.monitor) {
+      // The same pause after every key, with sound or without, as between
+      // a player's keys; the cue has come out by its end.
+      Sleep(std::max(0.0, sent + 300 - NowMs()));
+      cue = recorder.SoundAfter(sent);
+    } else {
+      Sleep(50);
+    }
+    a.cues.push_back(cue < 0 ? -1 : cue - sent);
+    if (std::getenv("PROBE_TRACE"))
+      std::fprintf(stderr, "key %d: frame %.2f cue %.2f\n", k, a.frames.back(), a.cues.back());
+  }
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
   Recorder recorder;
-  if (monitor && !recorder.Start(monitor)) Fail("cannot record the monitor source");
+  if (options.monitor && !recorder.Start(options.monitor)) {
+    Fail("cannot record the monitor source");
+  }
   Display display;
   Sleep(200);  // the recording is running
 
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[i + 1], nullptr, nullptr, argv + i + 1, environ) != 0) {
+  if (posix_spawn(&pid, options.program[0], nullptr, nullptr, options.program, environ) != 0) {
     Fail("cannot start the program");
   }
   double cpuMs = -1;
@@ -358,30 +405,7 @@ int main(int argc, char** argv) {
   Sleep(200);
   display.Drain();
 
-  std::vector<double> frames, cues;
-  for (int k = 0; k < keys; ++k) {
-    display.Drain();
-    const double sent = display.Press(k % 2 == 0);
-    const double frame = display.NextFrame(2000);
-    if (frame < 0) Fail("a key press brought no frame");
-    if (k < timed) {
-      frames.push_back(frame - sent);
-      double cue = -1;
-      if (monitor) {
-        // The same pause after every key, with sound or without, as between
-        // a player's keys; the cue has come out by its end.
-        Sleep(std::max(0.0, sent + 300 - NowMs()));
-        cue = recorder.SoundAfter(sent);
-      } else {
-        Sleep(50);
-      }
-      cues.push_back(cue < 0 ? -1 : cue - sent);
-      if (std::getenv("PROBE_TRACE"))
-        std::fprintf(stderr, "key %d: frame %.2f cue %.2f\n", k, frames.back(), cues.back());
-    } else {
-      Sleep(1);  // the rest of the frame, if it comes in parts
-    }
-  }
+  const Answers answers = PressKeys(display, recorder, options);
   Sleep(300);
   const long rssKeys = PeakKb(pid);
   kill(pid, SIGTERM);
@@ -390,6 +414,8 @@ int main(int argc, char** argv) {
   const auto later = [](const std::vector<double>& v) {
     return v.size() > 1 ? Median(std::vector<double>(v.begin() + 1, v.end())) : -1;
   };
+  const std::vector<double>& frames = answers.frames;
+  const std::vector<double>& cues = answers.cues;
   std::printf(
       "cpu_ms=%.2f rss_start_kb=%ld rss_keys_kb=%ld key1_ms=%.2f keys_ms=%.2f cue1_ms=%.2f "
       "cues_ms=%.2f\n",

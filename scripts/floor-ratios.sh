@@ -49,7 +49,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+DISPLAY=":$(head -n1 "$work/displayfd")"
+export DISPLAY
 
 # The game plays level 1 with its own sounds; up and down there are plain steps.
 mkdir -p "$work/play/sound"

@@ -18,7 +18,7 @@ case "$purpose" in
   play) ;;
   test)
     packages+=(
-      git clang clang-format clang-tidy libclang-rt-dev
+      git clang clang-format clang-tidy libclang-rt-dev shellcheck
       libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev libxcb-xtest0-dev
       xvfb xauth openbox fluxbox xdotool imagemagick x11-utils
       dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0

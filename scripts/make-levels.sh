@@ -19,10 +19,11 @@ nice -n 15 "$build/tools/cratory-generate" --seed "$seed" \
 # A level whose proof is out of reach gives way to a new one for its slot,
 # with as many boxes, that keeps the set's figures; in order, so that each
 # new floor is compared with the ones before it.
-for n in $(awk -F'\t' '/^[0-9]/ && $3 != "moves" { print $1 }' resources/levels/solutions.txt); do
+while read -r n; do
   nice -n 15 "$build/tools/cratory-generate" slot "$n" --seed "$((seed + 1))" \
-    resources/levels/levels.txt resources/levels/solutions.txt | tail -n 1 | tee -a "$out/figures.tsv"
-done
+    resources/levels/levels.txt resources/levels/solutions.txt </dev/null | tail -n 1 |
+    tee -a "$out/figures.tsv"
+done < <(awk -F'\t' '/^[0-9]/ && $3 != "moves" { print $1 }' resources/levels/solutions.txt)
 # Then every replacement and swap made since, in the order made, and the
 # levels drawn by hand, which are their own source (handmade.txt).
 while read -r -a args; do

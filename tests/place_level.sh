@@ -14,9 +14,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$dir/levels.txt" "$dir/solutions.txt" "$work/"
 
-for n in $(awk '$1 == "place" { print $2 }' "$dir/replacements.txt"); do
-  python3 "$place" "$n" "$dir/handmade.txt" "$work/levels.txt" "$work/solutions.txt" >/dev/null
-done
+while read -r n; do
+  python3 "$place" "$n" "$dir/handmade.txt" "$work/levels.txt" "$work/solutions.txt" >/dev/null </dev/null
+done < <(awk '$1 == "place" { print $2 }' "$dir/replacements.txt")
 cmp -s "$work/levels.txt" "$dir/levels.txt" ||
   { echo "levels.txt differs from its hand-made levels placed again"; exit 1; }
 cmp -s "$work/solutions.txt" "$dir/solutions.txt" ||
@@ -86,8 +86,10 @@ cp "$work/solutions.txt" "$work/solutions-before.txt"
 if python3 "$place" 6 "$work/handmade.txt" "$work/levels.txt" "$work/solutions.txt" 2>/dev/null; then
   echo "a hand-made level without a solution was placed"; exit 1
 fi
-cmp -s "$work/levels.txt" "$work/once.txt" && cmp -s "$work/solutions.txt" "$work/solutions-before.txt" ||
-  { echo "a refused placing wrote a file"; exit 1; }
+if ! cmp -s "$work/levels.txt" "$work/once.txt" ||
+  ! cmp -s "$work/solutions.txt" "$work/solutions-before.txt"; then
+  echo "a refused placing wrote a file"; exit 1
+fi
 
 printf '4\t3\t9\t9\tfails\tmoves\tforced\t2/6\t-\t0\t0%%\n5\t1\t2\t2\tfails\tbest\tcleanup\t1/1\t-\t0\t0%%\n' \
   >"$work/report.tsv"

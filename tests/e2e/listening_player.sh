@@ -51,7 +51,8 @@ exec 3>&-
 # Xvfb writes its display number once it accepts clients; the limit only ends
 # a hung start.
 for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+DISPLAY=":$(head -n1 "$work/displayfd")"
+export DISPLAY
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 # The window manager is up once it has named itself on the root window.
@@ -72,7 +73,7 @@ listen() {
   printf '[score]\r\nlastscore=%s\r\n[sound]\r\nsound=0\r\n' "$level" >"$work/play/Cratory.ini"
   (cd "$work/play" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$game") >"$work/game.log" 2>&1 &
   local game_pid=$!
-  pids+=($game_pid)
+  pids+=("$game_pid")
   local window
   window="$(xdotool search --sync --onlyvisible --name '^Cratory V3\.0\.7$' | head -n1)"
   xdotool windowactivate --sync "$window"

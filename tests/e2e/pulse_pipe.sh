@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the sound tests. Real sound output, headless: a private
 # PulseAudio server whose only sink writes what it plays to a pipe, the game's
 # own sound output (through sound_probe) playing cues into it, and what came
@@ -10,6 +11,7 @@
 # every cue would be lost there. A pipe is never mixed ahead.)
 #
 # Needs $probe and $match set; gives start_server, record and check.
+# shellcheck disable=SC2154 # $probe and $match are the sourcing script's
 
 for tool in pulseaudio pactl sox; do
   if ! command -v "$tool" >/dev/null; then
@@ -18,7 +20,8 @@ for tool in pulseaudio pactl sox; do
   fi
 done
 
-export XDG_RUNTIME_DIR="$(mktemp -d)"
+XDG_RUNTIME_DIR="$(mktemp -d)"
+export XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 work="$XDG_RUNTIME_DIR"
 export PULSE_SERVER="unix:$work/pulse/native"

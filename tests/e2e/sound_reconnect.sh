@@ -25,7 +25,7 @@ for _ in $(seq "$next"); do args+=("$gap_ms" "$move"); done
 mkfifo "$work/go"
 "$probe" "${args[@]}" <"$work/go" >"$work/said" &
 probe_pid=$!
-pids+=($probe_pid)
+pids+=("$probe_pid")
 exec 4>"$work/go"
 for _ in $(seq 600); do
   grep -q waiting "$work/said" && break

@@ -37,7 +37,8 @@ Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+DISPLAY=":$(head -n1 "$work/displayfd")"
+export DISPLAY
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 # The window manager is up once it has named itself on the root window.
@@ -49,7 +50,7 @@ done
 (cd / && env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work" XDG_DATA_HOME="$work/locked" \
   LANG=C.UTF-8 "${as_player[@]}" sh "$launcher") >"$work/out" 2>"$work/err" &
 start_pid=$!
-pids+=($start_pid)
+pids+=("$start_pid")
 box=""
 for _ in $(seq 600); do
   box="$(xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | head -n1 || true)"

@@ -58,8 +58,8 @@ grep -v 'running with root privileges' "$work/lintian" || true
 # The desktop's files as the package installs them.
 dpkg-deb -x "$deb" "$work/root"
 share="$work/root/usr/share"
-metainfo=("$share"/metainfo/*.metainfo.xml)
-metainfo="${metainfo[0]}"
+metainfos=("$share"/metainfo/*.metainfo.xml)
+metainfo="${metainfos[0]}"
 # One desktop id everywhere: the metadata's id names the menu entry's file, the
 # metadata's launchable, the icon and the window class the entry waits for.
 id="$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$metainfo")"
@@ -89,7 +89,7 @@ fi
 # Traditional Chinese beside Simplified in both.
 for key in Name Comment GenericName; do
   if ! grep -q "^$key\[zh_TW\]=." "$desktop"; then
-    echo "FAIL: the menu entry has no $key[zh_TW]"
+    echo "FAIL: the menu entry has no ${key}[zh_TW]"
     fail=1
   fi
 done

@@ -63,16 +63,19 @@ exec 3>"$work/displayfd"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+DISPLAY=":$(head -n1 "$work/displayfd")"
+export DISPLAY
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 0.5
 
+# The Exec line is split into its words, as a launcher splits it.
+# shellcheck disable=SC2086
 setpriv --reuid=65534 --regid=65534 --clear-groups \
   env -i HOME="$home" DISPLAY="$DISPLAY" LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin:/usr/games \
   $command >"$work/game.log" 2>&1 &
 game_pid=$!
-pids+=($game_pid)
+pids+=("$game_pid")
 window=""
 for _ in $(seq 100); do
   window="$(xdotool search --onlyvisible --name '^Cratory V' 2>/dev/null | head -n1 || true)"

@@ -17,8 +17,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
-desktop=("$work"/prefix/share/applications/*.desktop)
-desktop="${desktop[0]}"
+desktops=("$work"/prefix/share/applications/*.desktop)
+desktop="${desktops[0]}"
 exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
 launcher="$(find "$work/prefix" -path "*/$(basename "$exec_line")" -type f)"
 if [[ "$(basename "$exec_line")" != cratory || ! -x "$launcher" ]]; then
