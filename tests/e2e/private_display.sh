@@ -43,18 +43,26 @@ start_display() {
   for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
   DISPLAY=":$(head -n1 "$work/displayfd")"
   export DISPLAY
-  "$1" >"$work/wm.log" 2>&1 &
-  local wm=$!
-  pids+=("$wm")
-  for _ in $(seq 600); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    if ! kill -0 "$wm" 2>/dev/null; then
-      echo "FAIL: $1 ended at start:"
-      cat "$work/wm.log"
-      exit 1
-    fi
-    sleep 0.1
+  # A window manager that ends at its own start is started again, twice at
+  # most: what is tested is the game under a window manager, not the
+  # manager's start (a sanitizer run once failed here in 0.4 s, before the
+  # game could have shown a window).
+  local wm attempt
+  for attempt in 1 2 3; do
+    "$1" >"$work/wm.log" 2>&1 &
+    wm=$!
+    pids+=("$wm")
+    for _ in $(seq 600); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$wm" 2>/dev/null; then return 0; fi
+    echo "$1 ended at start (attempt $attempt):"
+    cat "$work/wm.log"
   done
+  echo "FAIL: $1 ended at start three times"
+  exit 1
 }
 
 start_game() {
