@@ -19,7 +19,7 @@ constexpr int kFirstOption = 258;
 }  // namespace
 
 CommandLine::CommandLine(std::string_view program, std::string_view usage,
-                         std::vector<OptionSpec> options)
+                         std::vector<OptionRule> options)
     : program_(program), usage_(usage), options_(std::move(options)) {}
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {
@@ -51,8 +51,8 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
       std::cout << program_ << " " << kVersionText << "\n";
       return 0;
     } else if (code >= kFirstOption) {
-      const OptionSpec& spec = options_[static_cast<std::size_t>(code - kFirstOption)];
-      given_.emplace_back(spec.name, optarg ? optarg : "");
+      const OptionRule& rule = options_[static_cast<std::size_t>(code - kFirstOption)];
+      given_.emplace_back(rule.name, optarg ? optarg : "");
     } else if (code == ':') {
       return Fail("option " + std::string(argv[optind - 1]) + " needs a value");
     } else {

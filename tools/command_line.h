@@ -8,7 +8,7 @@
 namespace cratory::tools {
 
 // A long option a tool takes: --name, or --name VALUE (also --name=VALUE).
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;
   bool takesValue = false;
 };
@@ -20,7 +20,7 @@ struct OptionSpec {
 class CommandLine {
  public:
   // `usage` is what --help prints, and what a wrong command line is shown.
-  CommandLine(std::string_view program, std::string_view usage, std::vector<OptionSpec> options);
+  CommandLine(std::string_view program, std::string_view usage, std::vector<OptionRule> options);
 
   // Reads the arguments. A value to leave main with at once: 0 after --help
   // (the usage, on standard output) or --version, 2 after an error; nothing
@@ -44,7 +44,7 @@ class CommandLine {
  private:
   std::string program_;
   std::string usage_;
-  std::vector<OptionSpec> options_;
+  std::vector<OptionRule> options_;
   std::vector<std::string> operands_;
   std::vector<std::pair<std::string, std::string>> given_;  // in order
 };
