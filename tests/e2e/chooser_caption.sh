@@ -16,19 +16,14 @@ mkdir -p "$work/play"
 start_game "$game" "$work/play"
 window="$(main_window "$version")"
 
-# The toolbar's first button opens the chooser: the game's one other window.
-xdotool windowactivate --sync "$window"
+# The toolbar's first button opens the chooser: the game's one other window,
+# read once the window manager has said what it offers for it.
+activate "$window"
 xdotool mousemove --window "$window" 20 20 click 1
-chooser=""
-for _ in $(seq 600); do
-  chooser="$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | grep -vx "$window" | head -n1 || true)"
-  if [[ -n "$chooser" ]] &&
-    xprop -id "$chooser" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q "_NET_WM_ACTION_"; then
-    break
-  fi
-  sleep 0.1
-done
-if [[ -z "$chooser" ]]; then
+# shellcheck disable=SC2016 # expanded by the check's own shell
+offered='c="$(xdotool search --onlyvisible --pid "$1" | grep -vx "$2" | head -n1)" &&
+  xprop -id "$c" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_ && echo "$c"'
+if ! chooser="$(x_wait --alive "$game_pid" -- sh -c "$offered" sh "$game_pid" "$window")"; then
   echo "FAIL: the level chooser did not appear"
   cat "$work/game.log"
   exit 1

@@ -15,53 +15,40 @@ mkdir -p "$work/play/sound"
 cp "$sounds"/*.wav "$work/play/sound/" 2>/dev/null || true
 start_game "$game" "$work/play"
 window="$(main_window "$version")"
-xdotool windowactivate --sync "$window"
-sleep 0.3
-
+activate "$window"
+# The keys queue in the X server and reach the game in order.
 for key in Down Up Left Left Right Up Up Down Right Right; do
   xdotool key --clearmodifiers "$key"
-  sleep 0.05
 done
 
 # The result box: read its caption, then Enter closes it.
-box=""
-for _ in $(seq 600); do
-  box="$(xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | head -n1 || true)"
-  [[ -n "$box" ]] && break
-  sleep 0.1
-done
-if [[ -z "$box" ]]; then
-  echo "FAIL: no result message after solving level 1"
+box="$(window --name '^Cratory$')"
+record_while_open="$(cat "$work/play/Cratory.ini" 2>/dev/null || true)"
+activate "$box"
+xdotool key --clearmodifiers Return
+# shellcheck disable=SC2016 # expanded by the check's own shell
+if ! x_wait --alive "$game_pid" -- sh -c '! xdotool search --onlyvisible --name "^Cratory\$" | grep -qx "$1"' \
+  sh "$box" >/dev/null; then
+  echo "FAIL: the result box did not close on Enter"
   exit 1
 fi
-record_while_open="$(cat "$work/play/Cratory.ini" 2>/dev/null || true)"
-xdotool windowactivate --sync "$box" key Return
-# The waits below end as soon as what they wait for happens; their limits are
-# only there to end a hung run, far beyond what a busy machine needs.
-for _ in $(seq 600); do
-  xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | grep -x "$box" >/dev/null || break
-  sleep 0.1
-done
 
 # Quit with the toolbar's last button, a real click. The result box must
 # have been the only one: another box of the game (an error loading the next
 # level, say) would be modal, keep the click from the main window, and show.
-xdotool windowactivate --sync "$window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+activate "$window"
 xdotool mousemove --window "$window" 370 20 click 1
-for _ in $(seq 600); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  other="$(xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | head -n1 || true)"
-  if [[ -n "$other" ]]; then
-    echo "FAIL: another box after the result box: $(xdotool getwindowname "$other")"
-    exit 1
-  fi
-  sleep 0.1
-done
-if kill -0 "$game_pid" 2>/dev/null; then
+status=0
+other="$(x_wait --alive "$game_pid" -- xdotool search --onlyvisible --name '^Cratory$')" || status=$?
+if ((status == 0)); then
+  echo "FAIL: another box after the result box: $(xdotool getwindowname "$(head -n1 <<<"$other")")"
+  exit 1
+fi
+if ((status != 1)); then
   echo "FAIL: the game did not end after the quit button"
   exit 1
 fi
+wait "$game_pid" || true
 
 ini="$(tr -d '\r' <"$work/play/Cratory.ini")"
 echo "$ini"

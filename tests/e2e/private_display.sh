@@ -1,13 +1,20 @@
 # shellcheck shell=bash
 # Sourced by the tests that run the real program on a screen of their own: a
-# private X server (Xvfb) and a window manager, each ended with the script,
-# and a scratch folder $work removed then. The waits end as soon as what they
-# wait for is there; their limits only end a hung run.
+# private X server (Xvfb), a window manager and, for those that need one, a
+# D-Bus session with its accessibility bus; each is ended with the script, and
+# a scratch folder $work removed then.
+#
+# Every wait ends on an event, never on the clock: Xvfb names its display on a
+# pipe, the session bus its address, and what is on the screen is looked at
+# again each time the X server reports a change (x_wait.py). Their limits only
+# end a hung run.
 #
 # Gives: need TOOL... (skips the test, status 77, without one), start_display
-# WINDOW_MANAGER, start_game GAME FOLDER (in the background; its process id
-# in $game_pid), main_window VERSION (its window id, once shown), and $work
-# and $pids (processes killed at the end).
+# WINDOW_MANAGER, start_session_bus, start_game GAME FOLDER (in the background;
+# its process id in $game_pid), x_wait [--alive PID]... -- CHECK..., window
+# XDOTOOL_SEARCH_ARGS... (the first visible window that matches, once there),
+# main_window VERSION, activate WINDOW, and $work. Every process started in
+# the background is ended with the script.
 
 need() {
   local tool
@@ -19,12 +26,16 @@ need() {
   done
 }
 
+e2e="$(dirname "${BASH_SOURCE[0]}")"
 work="$(mktemp -d)"
-pids=()
 cleanup() {
-  # Last started, first ended; killed outright, as fluxbox may deadlock in its
-  # own handler of a polite request to end.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -9 "${pids[i]}" 2>/dev/null || true; done
+  # Only this script's own processes still running: an ended one's number may
+  # belong to another program by now. Last started, first ended; killed
+  # outright, as fluxbox may deadlock in its own handler of a polite request
+  # to end.
+  local running
+  mapfile -t running < <(jobs -p)
+  for ((i = ${#running[@]} - 1; i >= 0; i--)); do kill -9 "${running[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -32,32 +43,38 @@ trap cleanup EXIT
 # The window manager's settings go here, not into the user's home.
 export HOME="$work"
 
-# Xvfb on the first free display, which it names itself, then the window
-# manager once it has named itself on the root window.
+x_wait() {
+  /usr/bin/python3 "$e2e/x_wait.py" "$@"
+}
+
+# Xvfb on the first free display, which it names on a pipe once it takes
+# clients (and ends unnamed if it fails), then the window manager.
 start_display() {
-  need Xvfb xprop "$1"
-  exec 3>"$work/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=("$!")
-  exec 3>&-
-  for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-  DISPLAY=":$(head -n1 "$work/displayfd")"
+  need Xvfb xprop xdotool /usr/bin/python3 "$1"
+  mkfifo "$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+  local number=""
+  read -r -t 120 number <"$work/displayfd" || true
+  if [[ ! "$number" =~ ^[0-9]+$ ]]; then
+    echo "FAIL: Xvfb did not start:"
+    cat "$work/xvfb.log"
+    exit 1
+  fi
+  DISPLAY=":$number"
   export DISPLAY
-  # A window manager that ends at its own start is started again, twice at
-  # most: what is tested is the game under a window manager, not the
-  # manager's start (a sanitizer run once failed here in 0.4 s, before the
-  # game could have shown a window).
-  local wm attempt
+  # The window manager is up once it has named itself on the root window. One
+  # that ends at its own start is started again, twice at most, with its
+  # output shown: what is tested is the game under a window manager, not the
+  # manager's start.
+  local wm attempt status
   for attempt in 1 2 3; do
     "$1" >"$work/wm.log" 2>&1 &
     wm=$!
-    pids+=("$wm")
-    for _ in $(seq 600); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-      kill -0 "$wm" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$wm" 2>/dev/null; then return 0; fi
+    status=0
+    x_wait --alive "$wm" -- sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+      status=$?
+    ((status == 0)) && return 0
+    ((status == 1)) || exit 1
     echo "$1 ended at start (attempt $attempt):"
     cat "$work/wm.log"
   done
@@ -65,24 +82,57 @@ start_display() {
   exit 1
 }
 
+# A D-Bus session of the test's own, whatever bus the caller's has, with the
+# accessibility bus it starts on demand; up once that bus has answered.
+start_session_bus() {
+  need dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher
+  unset AT_SPI_BUS_ADDRESS
+  export XDG_RUNTIME_DIR="$work"
+  mkfifo "$work/bus"
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" &
+  local address=""
+  read -r -t 120 address <"$work/bus" || true
+  if [[ -z "$address" ]]; then
+    echo "FAIL: the D-Bus session did not start"
+    exit 1
+  fi
+  export DBUS_SESSION_BUS_ADDRESS="$address"
+  # The reply waits as long as the accessibility bus takes to start; the limit
+  # only ends a hung run.
+  dbus-send --session --reply-timeout=120000 --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress >/dev/null
+}
+
 start_game() {
   (cd "$2" && exec "$1") >"$work/game.log" 2>&1 &
   game_pid=$!
-  pids+=("$game_pid")
 }
 
-# The main window's id, by its caption; fails the test if it never shows.
-main_window() {
-  local window="" caption="^Cratory V${1//./\\.}\$"
-  for _ in $(seq 600); do
-    window="$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -n1 || true)"
-    [[ -n "$window" ]] && break
-    sleep 0.1
-  done
-  if [[ -z "$window" ]]; then
-    echo "FAIL: the main window did not appear" >&2
+# The first visible window xdotool finds with these arguments, once there;
+# fails the test, with what the game said, if the game ($game_pid) ends first
+# or nothing comes.
+window() {
+  local found
+  if ! found="$(x_wait --alive "$game_pid" -- xdotool search --onlyvisible "$@")"; then
+    echo "FAIL: no window for: $*" >&2
     cat "$work/game.log" >&2
     exit 1
   fi
-  echo "$window"
+  head -n1 <<<"$found"
+}
+
+# The main window's id, by its caption.
+main_window() {
+  window --name "^Cratory V${1//./\\.}\$"
+}
+
+# Gives the window the keyboard: done once the window manager names it the
+# active window (xdotool's own wait gives up quietly after 15 s).
+activate() {
+  xdotool windowactivate "$1"
+  # shellcheck disable=SC2016 # expanded by the check's own shell
+  if ! x_wait -- sh -c '[ "$(xdotool getactivewindow)" = "$1" ]' sh "$1" >/dev/null; then
+    echo "FAIL: window $1 did not become the active window" >&2
+    exit 1
+  fi
 }

@@ -7,21 +7,9 @@
 set -euo pipefail
 build="$(realpath "$1")"
 shot="${2:-}"
-for tool in Xvfb openbox xdotool xprop; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-work="$(mktemp -d)"
+source "$(dirname "$0")/private_display.sh"
+# The player (uid 65534 under root) goes through the scratch folder.
 chmod 755 "$work"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 launcher="$(find "$work/prefix" -type f -name cratory -perm -u+x)"
@@ -32,38 +20,19 @@ if [[ "$(id -u)" == 0 ]]; then
   as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 1200); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-DISPLAY=":$(head -n1 "$work/displayfd")"
-export DISPLAY
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# The window manager is up once it has named itself on the root window.
-for _ in $(seq 600); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+start_display openbox
 
 (cd / && env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work" XDG_DATA_HOME="$work/locked" \
-  LANG=C.UTF-8 "${as_player[@]}" sh "$launcher") >"$work/out" 2>"$work/err" &
-start_pid=$!
-pids+=("$start_pid")
-box=""
-for _ in $(seq 600); do
-  box="$(xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null | head -n1 || true)"
-  [[ -n "$box" ]] && break
-  sleep 0.1
-done
-if [[ -z "$box" ]]; then
-  cat "$work/err"
+  LANG=C.UTF-8 "${as_player[@]}" sh "$launcher") >"$work/out" 2>"$work/game.log" &
+# The box is the start's: the wait for it fails, with the start's words, if
+# the start ends without one.
+game_pid=$!
+box="$(window --name '^Cratory$')" || {
   echo "FAIL: no box came up for the failed start"
   exit 1
-fi
+}
 # The box waits for the player: the start has not ended yet.
-if ! kill -0 "$start_pid" 2>/dev/null; then
+if ! kill -0 "$game_pid" 2>/dev/null; then
   echo "FAIL: the start ended before the box was closed"
   exit 1
 fi
@@ -74,14 +43,14 @@ if ! xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG; 
   exit 1
 fi
 if [[ -n "$shot" ]]; then import -window root "$shot"; fi
-xdotool windowactivate --sync "$box"
+activate "$box"
 xdotool key --clearmodifiers Return
 rc=0
-wait "$start_pid" || rc=$?
+wait "$game_pid" || rc=$?
 expected="cratory: cannot make the game's folder $work/locked/cratory: Permission denied"
-if [[ "$rc" != 1 ]] || [[ "$(cat "$work/err")" != "$expected" ]]; then
+if [[ "$rc" != 1 ]] || [[ "$(cat "$work/game.log")" != "$expected" ]]; then
   echo "FAIL: exit $rc, error output:"
-  cat "$work/err"
+  cat "$work/game.log"
   echo "expected exit 1 and: $expected"
   exit 1
 fi

@@ -13,26 +13,15 @@ if [[ $(id -u) -ne 0 ]]; then
   echo "SKIP: installing a package needs root"
   exit 77
 fi
-for tool in apt-get Xvfb openbox xdotool xprop setpriv; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../e2e/private_display.sh"
+need apt-get setpriv
 if dpkg-query -W -f='${Status}' cratory 2>/dev/null | grep 'install ok installed' >/dev/null; then
   echo "SKIP: cratory is installed on this system already"
   exit 77
 fi
 
-work="$(mktemp -d)"
+# The player (uid 65534) goes through the scratch folder to its home there.
 chmod 755 "$work"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # Everything on the system outside the places that change on their own (an X
 # server, this one or another, writes its keymap into /var/lib/xkb for a moment).
@@ -59,15 +48,7 @@ home="$work/home"
 mkdir -p "$home"
 chown 65534:65534 "$home"
 
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-DISPLAY=":$(head -n1 "$work/displayfd")"
-export DISPLAY
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+start_display openbox
 
 # The Exec line is split into its words, as a launcher splits it.
 # shellcheck disable=SC2086
@@ -75,19 +56,10 @@ setpriv --reuid=65534 --regid=65534 --clear-groups \
   env -i HOME="$home" DISPLAY="$DISPLAY" LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin:/usr/games \
   $command >"$work/game.log" 2>&1 &
 game_pid=$!
-pids+=("$game_pid")
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --onlyvisible --name '^Cratory V' 2>/dev/null | head -n1 || true)"
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-if [[ -z "$window" ]]; then
-  cat "$work/game.log"
+window="$(window --name '^Cratory V')" || {
   echo "FAIL: '$command' brought up no game window"
   exit 1
-fi
-sleep 0.5
+}
 if [[ -n "$shot" ]]; then import -window root "$shot"; fi
 # The window carries the menu entry's StartupWMClass, and the icon of the
 # installed theme at the sizes a window's icon is drawn at, up to 64; the
@@ -123,13 +95,12 @@ if ((${#sounds[@]} != 6)) || [[ "$(stat -c %u "$folder")" != 65534 ]]; then
   echo "FAIL: the player's folder $folder does not hold the six sounds"
   exit 1
 fi
-xdotool windowactivate --sync "$window"
+activate "$window"
 xdotool mousemove --window "$window" 370 20 click 1
-for _ in $(seq 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$game_pid" 2>/dev/null; then
+# The game's end is the event waited for; nothing on the screen passes.
+status=0
+x_wait --alive "$game_pid" -- false || status=$?
+if ((status != 1)); then
   echo "FAIL: the game did not end after the quit button"
   exit 1
 fi
