@@ -62,6 +62,14 @@ start_display() {
   fi
   DISPLAY=":$number"
   export DISPLAY
+  # fluxbox hands its style's wallpaper to fbsetbg, which fails here and says
+  # so in a message window (xmessage) that comes up whenever the busy machine
+  # gets to it, over the game, taking the keyboard from it. The style's
+  # background is left alone instead.
+  if [[ "$1" == fluxbox ]]; then
+    mkdir -p "$HOME/.fluxbox"
+    echo "background: none" >"$HOME/.fluxbox/overlay"
+  fi
   # The window manager is up once it has named itself on the root window. One
   # that ends at its own start is started again, twice at most, with its
   # output shown: what is tested is the game under a window manager, not the
