@@ -91,11 +91,14 @@ if ! cmp -s "$work/levels.txt" "$work/once.txt" ||
   echo "a refused placing wrote a file"; exit 1
 fi
 
-printf '4\t3\t9\t9\tfails\tmoves\tforced\t2/6\t-\t0\t0%%\n5\t1\t2\t2\tfails\tbest\tcleanup\t1/1\t-\t0\t0%%\n' \
-  >"$work/report.tsv"
+# A level of the set that is still generated, whichever that is now.
+gen="$(awk '/^; generated/ { g = 1; next } /^BOX/ && g && $0 != "BOX5" { sub("BOX", ""); print; exit } { g = 0 }' "$work/levels.txt")"
+[[ -n "$gen" ]] || { echo "no generated level left to note"; exit 1; }
+printf '%s\t3\t9\t9\tfails\tmoves\tforced\t2/6\t-\t0\t0%%\n5\t1\t2\t2\tfails\tbest\tcleanup\t1/1\t-\t0\t0%%\n' \
+  "$gen" >"$work/report.tsv"
 python3 "$place" notes "$work/report.tsv" "$work/levels.txt"
-[[ "$(above "$work/levels.txt" 4)" == "; generated; forced order: 2 of 6 orders of one trip per box solve it" ]] ||
-  { echo "level 4's comment does not say its class: $(above "$work/levels.txt" 4)"; exit 1; }
+[[ "$(above "$work/levels.txt" "$gen")" == "; generated; forced order: 2 of 6 orders of one trip per box solve it" ]] ||
+  { echo "level $gen's comment does not say its class: $(above "$work/levels.txt" "$gen")"; exit 1; }
 [[ "$(above "$work/levels.txt" 5)" == "; idea: a test room" ]] ||
   { echo "the notes step overwrote a hand-made idea"; exit 1; }
 echo "ok"
