@@ -34,8 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/whole_file.h"
 #include "engine/level_store.h"
-#include "environment/whole_file.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"
 #include "tools/levelgen/verify.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "environment/version_text.h"  // kVersionText, generated
+#include "base/version_text.h"  // kVersionText, generated
 
 namespace cratory {
 

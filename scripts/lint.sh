@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting of every C++ file against .clang-format, runs
-# clang-tidy (.clang-tidy) over engine/, environment/, tools/ and bench/, and
-# then shellcheck (.shellcheckrc) over every shell script.
+# clang-tidy (.clang-tidy) over base/, engine/, environment/, tools/ and
+# bench/, and then shellcheck (.shellcheckrc) over every shell script.
 # Usage: scripts/lint.sh [build-dir]   (build/release by default; it must hold
 # compile_commands.json, which every configure writes)
 set -euo pipefail
@@ -12,7 +12,8 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 echo "formatting: ${#sources[@]} files clean"
 
-mapfile -t tidy < <(git ls-files 'engine/*.cpp' 'environment/*.cpp' 'tools/*.cpp' 'bench/*.cpp')
+mapfile -t tidy < <(git ls-files 'base/*.cpp' 'engine/*.cpp' 'environment/*.cpp' 'tools/*.cpp' \
+  'bench/*.cpp')
 # Its count of the warnings it hid in system headers is noise.
 clang-tidy -p "$build" --quiet "${tidy[@]}" 2>&1 |
   { grep -Ev '^[0-9]+ warnings? generated\.$' || true; }

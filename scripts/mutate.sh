@@ -8,7 +8,8 @@
 #
 # Usage: scripts/mutate.sh [--sample N] [--seed S] [--jobs J] [FILE...]
 #   FILE       sources to mutate, relative to the repository
-#              (default: every .cpp and .h under engine/ and environment/)
+#              (default: every .cpp and .h under engine/ and environment/,
+#              and the whole-file reader of base/)
 #   --sample N at most N mutants per file, drawn with --seed (default: all)
 # Works in build/mutate (a copy of the sources and its own build); the report
 # is build/mutate/report.txt, survivors last. Not part of CI.
@@ -30,10 +31,12 @@ while (($#)); do
 done
 if ((${#files[@]} == 0)); then
   # The sound output and its ports to the sound server are left out: they
-  # are built with the window and have tests of their own there.
+  # are built with the window and have tests of their own there. So is the
+  # level packer, a build step whose faults stop the build or show in the
+  # packed levels, not a part these suites test.
   mapfile -t files < <(git ls-files 'engine/*.cpp' 'engine/*.h' 'environment/*.cpp' \
-    'environment/*.h' | grep -v -e '^environment/sound\.' -e '^environment/pulse_api\.h$' \
-    -e '^engine/ports\.h$')
+    'environment/*.h' 'base/whole_file.*' | grep -v -e '^environment/sound\.' \
+    -e '^environment/pulse_api\.h$' -e '^engine/ports\.h$' -e '^engine/pack_levels\.cpp$')
 fi
 
 work="$repo/build/mutate"

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <string>
 
+#include "base/whole_file.h"
 #include "environment/app_dir.h"
 #include "environment/error_text.h"
 #include "environment/version.h"
-#include "environment/whole_file.h"
 
 namespace cratory {
 namespace {

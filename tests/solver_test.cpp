@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/whole_file.h"
 #include "engine/level_store.h"
 #include "engine/texts.h"
-#include "environment/whole_file.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/solver.h"
 #include "tools/levelgen/text_level.h"

@@ -55,8 +55,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command_line.h"
 #include "engine/level_notation.h"
-#include "tools/command_line.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/greedy.h"
 #include "tools/levelgen/input_file.h"
@@ -72,8 +72,8 @@
 
 namespace {
 
+using cratory::CommandLine;
 using cratory::Grid;
-using cratory::tools::CommandLine;
 using namespace cratory::levelgen;
 
 // The exit status of a command that could not do its work.

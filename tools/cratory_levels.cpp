@@ -21,10 +21,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/command_line.h"
 #include "engine/game.h"
 #include "engine/level_notation.h"
 #include "engine/texts.h"
-#include "tools/command_line.h"
 #include "tools/levelgen/input_file.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/set_files.h"
@@ -278,8 +278,7 @@ int SolveFile(const SolveRequest& request) {
 }
 
 // solve FILE [--max-seconds S] [--max-memory MIB]
-std::optional<SolveRequest> ReadSolveRequest(const cratory::tools::CommandLine& line,
-                                             std::string* error) {
+std::optional<SolveRequest> ReadSolveRequest(const cratory::CommandLine& line, std::string* error) {
   SolveRequest request;
   request.path = line.Operands()[1];
   if (const auto value = line.Value("max-seconds")) {
@@ -305,8 +304,7 @@ std::optional<SolveRequest> ReadSolveRequest(const cratory::tools::CommandLine& 
 }
 
 // check SOLUTIONS [--max-positions N]: no limit unless given.
-std::optional<std::size_t> ReadMaxPositions(const cratory::tools::CommandLine& line,
-                                            std::string* error) {
+std::optional<std::size_t> ReadMaxPositions(const cratory::CommandLine& line, std::string* error) {
   std::size_t positions = std::numeric_limits<std::size_t>::max();
   if (const auto value = line.Value("max-positions")) {
     const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), positions);
@@ -319,7 +317,7 @@ std::optional<std::size_t> ReadMaxPositions(const cratory::tools::CommandLine& l
 }
 
 // One command, its operands and options read.
-int Run(const cratory::tools::CommandLine& line) {
+int Run(const cratory::CommandLine& line) {
   const std::vector<std::string>& words = line.Operands();
   const std::string command = words.empty() ? "" : words[0];
   if (command == "show" && words.size() == 2) {
@@ -359,7 +357,7 @@ int Run(const cratory::tools::CommandLine& line) {
 
 int main(int argc, char** argv) {
   try {
-    cratory::tools::CommandLine line(
+    cratory::CommandLine line(
         "cratory-levels", kUsage,
         {{"json", false}, {"max-seconds", true}, {"max-memory", true}, {"max-positions", true}});
     if (const auto done = line.Parse(argc, argv)) return *done;

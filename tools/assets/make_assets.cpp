@@ -9,8 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/command_line.h"
 #include "tools/assets/assets.h"
-#include "tools/command_line.h"
 
 namespace fs = std::filesystem;
 using namespace cratory::assets;
@@ -148,8 +148,8 @@ std::string IcoFile16(const Canvas& icon) {
 }  // namespace cratory::assets
 
 int main(int argc, char** argv) {
-  cratory::tools::CommandLine line("cratory-make-assets",
-                                   "usage: cratory-make-assets RESOURCES_DIR\n", {});
+  cratory::CommandLine line("cratory-make-assets", "usage: cratory-make-assets RESOURCES_DIR\n",
+                            {});
   if (const auto done = line.Parse(argc, argv)) return *done;
   if (line.Operands().size() != 1) return line.Usage();
   const std::string resources = line.Operands()[0];

@@ -1,4 +1,4 @@
-#include "environment/whole_file.h"
+#include "base/whole_file.h"
 
 #include <fstream>
 #include <sstream>

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cratory::tools {
+namespace cratory {
 
 // A long option a tool takes: --name, or --name VALUE (also --name=VALUE).
 struct OptionRule {
@@ -13,10 +13,10 @@ struct OptionRule {
   bool takesValue = false;
 };
 
-// The command line of every tool, read one way (getopt_long): options may
-// come before, between or after the operands, "--" ends them, and --help and
-// --version are understood by every tool. Errors are said on standard error
-// as "TOOL: what is wrong", with exit status 2.
+// The command line of the level packer and of every tool, read one way
+// (getopt_long): options may come before, between or after the operands, "--"
+// ends them, and --help and --version are understood by every program. Errors
+// are said on standard error as "PROGRAM: what is wrong", with exit status 2.
 class CommandLine {
  public:
   // `usage` is what --help prints, and what a wrong command line is shown.
@@ -49,4 +49,4 @@ class CommandLine {
   std::vector<std::pair<std::string, std::string>> given_;  // in order
 };
 
-}  // namespace cratory::tools
+}  // namespace cratory

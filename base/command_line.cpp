@@ -1,13 +1,13 @@
-#include "tools/command_line.h"
+#include "base/command_line.h"
 
 #include <getopt.h>
 
 #include <algorithm>
 #include <iostream>
 
-#include "environment/version_text.h"
+#include "base/version_text.h"
 
-namespace cratory::tools {
+namespace cratory {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::optional<int> CommandLine::OnlyOptions(std::string_view command,
   return std::nullopt;
 }
 
-}  // namespace cratory::tools
+}  // namespace cratory

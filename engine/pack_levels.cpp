@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/command_line.h"
+#include "base/whole_file.h"
 #include "engine/level_notation.h"
-#include "environment/whole_file.h"
-#include "tools/command_line.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ bool WriteIfChanged(const std::string& path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  cratory::tools::CommandLine line("cratory-pack-levels",
-                                   "usage: cratory-pack-levels LEVELS.txt OUT.h OUT.cpp\n", {});
+  cratory::CommandLine line("cratory-pack-levels",
+                            "usage: cratory-pack-levels LEVELS.txt OUT.h OUT.cpp\n", {});
   if (const auto done = line.Parse(argc, argv)) return *done;
   if (line.Operands().size() != 3) return line.Usage();
   const std::string& source = line.Operands()[0];
