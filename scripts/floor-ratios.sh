@@ -42,15 +42,19 @@ load-module module-null-sink sink_name=cues rate=44100 channels=2
 set-default-sink cues
 PA
 pulseaudio -n -F "$work/server.pa" --exit-idle-time=-1 --log-target=file:"$work/pulse.log" -D
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+# Up once it answers, and then asked again: no round runs without it. The
+# limit only ends a hung start.
+for _ in $(seq 600); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null || { echo "the sound server did not answer" >&2; cat "$work/pulse.log" >&2; exit 1; }
 
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb names its display on a pipe once it takes clients, or ends it unnamed.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-DISPLAY=":$(head -n1 "$work/displayfd")"
-export DISPLAY
+number=""
+read -r -t 120 number <"$work/displayfd" || true
+[[ "$number" =~ ^[0-9]+$ ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$number"
 
 # The game plays level 1 with its own sounds; up and down there are plain steps.
 mkdir -p "$work/play/sound"
