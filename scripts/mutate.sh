@@ -56,17 +56,19 @@ cmake -S "$src" -B "$bin" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCRATORY_UI=OFF \
   -DCRATORY_BENCH=OFF -DCRATORY_TESTS=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS \
   >"$work/configure.log"
 targets=(engine_tests environment_tests)
+# Where each is built: the tests mirror the source folders.
+declare -A folder=([engine_tests]=tests/engine [environment_tests]=tests/environment)
 build() { nice -n 15 cmake --build "$bin" -j "$jobs" --target "${targets[@]}" >"$work/build.log" 2>&1; }
 # Runs the suites the last build linked afresh (all of them with "all"); fails
 # when one of them fails.
 suites() {
   local t
   for t in "${targets[@]}"; do
-    [[ "${1:-}" == all ]] || grep -q "Linking CXX executable tests/$t\$" "$work/build.log" || continue
+    [[ "${1:-}" == all ]] || grep -q "Linking CXX executable ${folder[$t]}/$t\$" "$work/build.log" || continue
     # A mutant that loops for ever is stopped by the CPU time it has used
     # (the suites need about a second of it), which a busy machine does not
     # stretch; the clock is a last resort for one that sleeps or waits.
-    (cd "$bin/tests" && ulimit -t 10 && nice -n 15 timeout 300 "./$t" --gtest_brief=1) \
+    (cd "$bin/${folder[$t]}" && ulimit -t 10 && nice -n 15 timeout 300 "./$t" --gtest_brief=1) \
       >>"$work/test.log" 2>&1 ||
       return 1
   done

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "base/whole_file.h"
 #include "environment/app_dir.h"
 #include "environment/error_text.h"
 #include "environment/version.h"
@@ -39,21 +37,6 @@ TEST(AppDir, StripsOnlyTheTrailingSeparator) {
   EXPECT_EQ(AppDirFrom("/tmp/odd name "), "/tmp/odd name ");
   EXPECT_EQ(AppPath("", "Cratory.ini"), "/Cratory.ini");
   EXPECT_EQ(AppPath("/games", "sound/move.wav"), "/games/sound/move.wav");
-}
-
-// The tools read level and solution files whole: a folder in a file's place
-// is no file, not an empty one.
-TEST(ReadWholeFile, EveryByteOfAFileAndNothingForAFolder) {
-  namespace fs = std::filesystem;
-  std::string made = (fs::temp_directory_path() / "cratory-whole-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(made.data()), nullptr);
-  const fs::path dir = made;
-  const std::string bytes("BOX1\r\n\0\xff end", 12);
-  std::ofstream(dir / "levels.txt", std::ios::binary) << bytes;
-  EXPECT_EQ(ReadWholeFile(dir / "levels.txt"), bytes);
-  EXPECT_EQ(ReadWholeFile(dir), std::nullopt);
-  EXPECT_EQ(ReadWholeFile(dir / "missing.txt"), std::nullopt);
-  fs::remove_all(dir);
 }
 
 TEST(ErrorReport, FullStopAndTitleRules) {

@@ -13,7 +13,7 @@
 
 #include "engine/game.h"
 #include "engine/texts.h"
-#include "tests/fake_host.h"
+#include "tests/engine/fake_host.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/level_check.h"
 #include "tools/levelgen/set_files.h"

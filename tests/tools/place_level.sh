@@ -17,32 +17,14 @@ cp "$dir/levels.txt" "$dir/solutions.txt" "$work/"
 while read -r n; do
   python3 "$place" "$n" "$dir/handmade.txt" "$work/levels.txt" "$work/solutions.txt" >/dev/null </dev/null
 done < <(awk '$1 == "place" { print $2 }' "$dir/replacements.txt")
-cmp -s "$work/levels.txt" "$dir/levels.txt" ||
-  { echo "levels.txt differs from its hand-made levels placed again"; exit 1; }
-cmp -s "$work/solutions.txt" "$dir/solutions.txt" ||
-  { echo "solutions.txt differs from the hand-made solutions placed again"; exit 1; }
+for file in levels.txt solutions.txt; do
+  cmp -s "$work/$file" "$dir/$file" ||
+    { echo "$file differs from the hand-made levels placed again"; exit 1; }
+done
 
-cat >"$work/handmade.txt" <<'EOF'
-; idea: a test room
-; solution	RR	best
-BOX5
-________________
-________________
-________________
-________________
-________________
-________________
-____#######_____
-____#@$-.-#_____
-____#######_____
-________________
-________________
-________________
-________________
-________________
-
-; idea: no solution line
-BOX6
+# Two hand-made levels in one small room, one push from solved: the first
+# with its solution line, the second without.
+room="$(cat <<'EOF'
 ________________
 ________________
 ________________
@@ -58,6 +40,9 @@ ________________
 ________________
 ________________
 EOF
+)"
+printf '; idea: a test room\n; solution\tRR\tbest\nBOX5\n%s\n\n; idea: no solution line\nBOX6\n%s\n' \
+  "$room" "$room" >"$work/handmade.txt"
 python3 "$place" 5 "$work/handmade.txt" "$work/levels.txt" "$work/solutions.txt" >/dev/null
 # Everything but level 5's lines is as it was.
 diff <(grep -v -e '^5	' "$dir/solutions.txt") <(grep -v -e '^5	' "$work/solutions.txt") ||

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/game.h"
-#include "tests/fake_host.h"
+#include "tests/engine/fake_host.h"
 
 namespace cratory {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/game.h"
 #include "engine/level_notation.h"
 #include "engine/texts.h"
-#include "tests/fake_host.h"
+#include "tests/engine/fake_host.h"
 
 namespace cratory {
 namespace {
