@@ -342,7 +342,7 @@ def main():
         moves = play(bus, table, levels_tool, level, keys)
         box, text = result_box(bus, frame)
         check(
-            text.startswith(f"最好步数:") and f"您的步数:{moves}" in text,
+            text.startswith("最好步数:") and f"您的步数:{moves}" in text,
             f"the result box reads {text!r}",
         )
         if next_level is not None:
@@ -351,7 +351,7 @@ def main():
             bus.wait(f"level {next_level}", describes(table, want))
             board = read_board(table)
             start = level_start(levels_tool, next_level)
-            check(board == start, f"after the result box the board reads\n" + "\n".join(board))
+            check(board == start, "after the result box the board reads\n" + "\n".join(board))
             print(f"level {next_level} follows")
     except Failure as failure:
         print(f"FAIL: {failure}")

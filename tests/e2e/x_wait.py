@@ -14,7 +14,9 @@ exists: each new window is watched, and CHECK runs after the watch is in place.
 Ends with 0 when CHECK passed; 1 when a process given with --alive ended
 first (CHECK is run once more after it ended, so a state it reached on its
 way out still counts); 2 when nothing passed CHECK within the limit, which only
-ends a hung run (120 s unless given); 3 when the display cannot be opened.
+ends a hung run (120 s unless given); 3 when the display cannot be opened;
+4 when this helper itself fails, so that no fault of its own reads as an
+answer.
 """
 
 import ctypes
@@ -23,6 +25,7 @@ import select
 import subprocess
 import sys
 import time
+import traceback
 
 PROPERTY_CHANGE_MASK = 1 << 22
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
@@ -129,7 +132,8 @@ def main():
             ready, _, _ = select.select([connection] + [fd for fd in ends if fd >= 0], [], [], left)
             ended = [fd for fd in ready if fd in ends]
             for fd in ended:
-                ends[-1 - ends[fd]] = ends.pop(fd)
+                pid = ends.pop(fd)
+                ends[-1 - pid] = pid
                 os.close(fd)
             if ended:
                 break
@@ -145,4 +149,8 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except Exception:  # any fault of this helper
+        traceback.print_exc()
+        sys.exit(4)
