@@ -39,7 +39,7 @@ fi
 activate "$window"
 xdotool mousemove --window "$window" 370 20 click 1
 status=0
-other="$(x_wait --alive "$game_pid" -- xdotool search --onlyvisible --name '^Cratory$')" || status=$?
+other="$(x_wait --alive "$game_pid" -- xdotool search --onlyvisible --name '^Cratory$' 2>/dev/null)" || status=$?
 if ((status == 0)); then
   echo "FAIL: another box after the result box: $(xdotool getwindowname "$(head -n1 <<<"$other")")"
   exit 1

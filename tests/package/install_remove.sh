@@ -34,6 +34,11 @@ snapshot() {
 snapshot >"$work/before"
 
 export DEBIAN_FRONTEND=noninteractive
+# A run that fails half-way still takes the package away again: left
+# installed, it would change the system and make every later run skip.
+installed=""
+trap 'cleanup; if [[ -n "$installed" ]]; then apt-get remove -y -q cratory >/dev/null 2>&1 || true; fi' EXIT
+installed=yes
 apt-get install -y -q --no-install-recommends "$deb" >"$work/apt-install.log" 2>&1 || {
   cat "$work/apt-install.log"
   echo "FAIL: apt-get install"
@@ -99,7 +104,7 @@ activate "$window"
 xdotool mousemove --window "$window" 370 20 click 1
 # The game's end is the event waited for; nothing on the screen passes.
 status=0
-x_wait --alive "$game_pid" -- false || status=$?
+x_wait --alive "$game_pid" -- false 2>/dev/null || status=$?
 if ((status != 1)); then
   echo "FAIL: the game did not end after the quit button"
   exit 1
@@ -110,6 +115,7 @@ if ! grep -q '^lastscore=1' "$folder/Cratory.ini" 2>/dev/null; then
   exit 1
 fi
 
+installed=""
 apt-get remove -y -q cratory >"$work/apt-remove.log" 2>&1 || {
   cat "$work/apt-remove.log"
   echo "FAIL: apt-get remove"
