@@ -9,14 +9,19 @@
 // and makes the run fail. Every solution found is played through the game.
 //
 //   solver_bench [--plain | --aids LETTERS] [--levels FIRST-LAST] [--max-memory MIB]
-//                [--max-seconds S] [--pushes-only] [FILE...]
+//                [--max-seconds S] [--max-cpu S] [--pushes-only] [--no-reference]
+//                [FILE...]
 //
 // --plain runs the search the level generator uses, without the search aids,
 // to compare against; --aids names the aids to use, of w (the walk in the
-// moves bound), c (corrals), f (boxes frozen on targets as walls) and s (a
-// solution found first bounds the fewest-pushes proof).
-// --max-seconds stops each search after S seconds; --pushes-only skips the
-// fewest-moves proof.
+// moves bound), c (corrals), f (boxes frozen on targets as walls), s (a
+// solution found first bounds the fewest-pushes proof) and d (the
+// fewest-pushes proof in rounds under a rising limit).
+// --max-seconds stops each search after S seconds, --max-cpu after S seconds
+// of processor time, which other programs on a busy machine do not take
+// away; --pushes-only skips the fewest-moves proof; --no-reference skips the
+// plain search that checks the fewest pushes found, when it would take long. P.least is the fewest
+// pushes a solution can have, as far as the search has shown.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,9 +82,9 @@ void Print(const Measured& m) {
   const SolveResult& r = m.result;
   const double perPosition =
       r.stored > 0 ? static_cast<double>(r.bytes) / static_cast<double>(r.stored) : 0;
-  std::printf("\t%s\t%d\t%d\t%zu\t%zu\t%.0f\t%.1f\t%.2f", StatusName(r.status), r.pushes, r.moves,
-              r.expanded, r.stored, perPosition, static_cast<double>(r.bytes) / (1 << 20),
-              m.seconds);
+  std::printf("\t%s\t%d\t%d\t%d\t%zu\t%zu\t%.0f\t%.1f\t%.2f", StatusName(r.status), r.pushes,
+              r.leastPushes, r.moves, r.expanded, r.stored, perPosition,
+              static_cast<double>(r.bytes) / (1 << 20), m.seconds);
 }
 
 // The most memory this process has held, in MiB.
@@ -95,7 +100,9 @@ struct Args {
   int last = cratory::kLevelCount;
   std::size_t mib = 4096;
   double maxSeconds = 0;
+  double maxCpu = 0;
   bool pushesOnly = false;
+  bool reference = true;
   std::vector<std::string> files;
 };
 
@@ -112,6 +119,7 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
       args.aids.corrals = letters.find('c') != std::string_view::npos;
       args.aids.frozenWalls = letters.find('f') != std::string_view::npos;
       args.aids.solutionFirst = letters.find('s') != std::string_view::npos;
+      args.aids.deepening = letters.find('d') != std::string_view::npos;
     } else if (arg == "--levels" && valued) {
       const std::string_view range = argv[++i];
       const std::size_t dash = range.find('-');
@@ -126,6 +134,11 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
     } else if (arg == "--max-seconds" && valued) {
       const std::string_view value = argv[++i];
       std::from_chars(value.data(), value.data() + value.size(), args.maxSeconds);
+    } else if (arg == "--max-cpu" && valued) {
+      const std::string_view value = argv[++i];
+      std::from_chars(value.data(), value.data() + value.size(), args.maxCpu);
+    } else if (arg == "--no-reference") {
+      args.reference = false;
     } else if (arg == "--pushes-only") {
       args.pushesOnly = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -171,6 +184,10 @@ class Bench {
                                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                     std::chrono::duration<double>(args_.maxSeconds));
     }
+    if (args_.maxCpu > 0) {
+      options.limits.cpuDeadline =
+          std::clock() + static_cast<std::clock_t>(args_.maxCpu * CLOCKS_PER_SEC);
+    }
     return options;
   }
 
@@ -198,8 +215,9 @@ class Bench {
     // at this, is the reference, when it finishes within the limits.
     SolveOptions plain = Limited(Goal::Pushes);
     plain.aids = SearchAids{};
-    const SolveResult reference =
-        pushes.result.status == SolveStatus::Solved ? Solve(puzzle, plain) : pushes.result;
+    const SolveResult reference = pushes.result.status == SolveStatus::Solved && args_.reference
+                                      ? Solve(puzzle, plain)
+                                      : pushes.result;
     if (pushes.result.status == SolveStatus::Solved && StoppedAtLimit(reference.status)) {
       std::fprintf(stderr, "solver_bench: %s: the plain search stopped at a limit\n", name.c_str());
     } else if (reference.status != pushes.result.status ||
@@ -209,7 +227,7 @@ class Bench {
       ++faults;
     }
     if (args_.pushesOnly) {
-      std::printf("\t-\t-\t-\t-\t-\t-\t-\t-\t%.0f\n", PeakMiB());
+      std::printf("\t-\t-\t-\t-\t-\t-\t-\t-\t-\t%.0f\n", PeakMiB());
       std::fflush(stdout);
       return faults;
     }
@@ -241,7 +259,8 @@ int main(int argc, char** argv) {
   if (!args) {
     std::fprintf(stderr,
                  "usage: solver_bench [--plain | --aids LETTERS] [--levels FIRST-LAST] "
-                 "[--max-memory MIB] [--max-seconds S] [--pushes-only] [FILE...]\n");
+                 "[--max-memory MIB] [--max-seconds S] [--max-cpu S] [--pushes-only] "
+                 "[--no-reference] [FILE...]\n");
     return 2;
   }
   std::map<int, StoredSolution> stored;
@@ -256,8 +275,9 @@ int main(int argc, char** argv) {
     stored = *parsed;
   }
   std::printf(
-      "level\tboxes\tP.status\tP.pushes\tP.moves\tP.expanded\tP.stored\tP.B/pos\tP.MiB"
-      "\tP.cpu_s\tM.status\tM.pushes\tM.moves\tM.expanded\tM.stored\tM.B/pos\tM.MiB\tM.cpu_s"
+      "level\tboxes\tP.status\tP.pushes\tP.least\tP.moves\tP.expanded\tP.stored\tP.B/pos"
+      "\tP.MiB\tP.cpu_s\tM.status\tM.pushes\tM.least\tM.moves\tM.expanded\tM.stored\tM.B/"
+      "pos\tM.MiB\tM.cpu_s"
       "\tpeak_MiB\n");
   Bench bench(*args);
   for (int n = args->first; args->files.empty() && n <= args->last; ++n) {

@@ -203,6 +203,7 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
                              {false, true, false},
                              {false, false, true},
                              {false, false, false, true},
+                             {false, false, false, false, true},
                              SearchAids::All()};
   std::size_t plainExpanded[2] = {0, 0};
   std::size_t aidedExpanded[2] = {0, 0};
@@ -222,7 +223,8 @@ TEST(Solver, SearchAidsKeepTheOptimalLengths) {
         const SolveResult aided = Solve(puzzle, options);
         const std::string which = name + " aids " + std::to_string(aids.walkBound) +
                                   std::to_string(aids.corrals) + std::to_string(aids.frozenWalls) +
-                                  std::to_string(aids.solutionFirst);
+                                  std::to_string(aids.solutionFirst) +
+                                  std::to_string(aids.deepening);
         ASSERT_EQ(aided.status, SolveStatus::Solved) << which;
         EXPECT_TRUE(aided.optimal) << which;
         EXPECT_EQ(ReplayThroughEngine(grid, aided.solution), "") << which;
@@ -476,6 +478,74 @@ TEST(Solver, TakesThePathItTookBeforeItsTablesWerePacked) {
     if (r.status != SolveStatus::Solved) continue;
     EXPECT_EQ(r.goal == Goal::Moves ? result.moves : result.pushes, r.length) << name;
     EXPECT_EQ(ReplayThroughEngine(grid, result.solution), "") << name;
+  }
+}
+
+// The deepening proof finds the fewest pushes, and where its budget stops it
+// the pushes it has shown every solution needs are never more than the
+// fewest, and more than the matching bound where a round has been searched
+// out. It stores no positions beyond the fewest pushes: fewer than the
+// single search, which keeps its whole frontier.
+TEST(Solver, DeepeningProvesTheFewestPushesInRounds) {
+  std::vector<std::pair<std::string, Grid>> levels;
+  for (const Known& k : kKnown) {
+    std::string error;
+    levels.emplace_back(k.name, *ParseLevelText(k.level, &error));
+  }
+  for (auto& level : BuiltinGrids(1, 12)) levels.push_back(std::move(level));
+  int raised = 0;
+  for (const auto& [name, grid] : levels) {
+    Puzzle puzzle;
+    std::string error;
+    ASSERT_TRUE(puzzle.Load(grid, &error)) << error;
+    const int fewest = BruteForce(puzzle, true);
+    SolveOptions options;
+    options.goal = Goal::Pushes;
+    options.aids.deepening = true;
+    const SolveResult full = Solve(puzzle, options);
+    ASSERT_EQ(full.status, SolveStatus::Solved) << name;
+    EXPECT_TRUE(full.optimal) << name;
+    EXPECT_EQ(full.pushes, fewest) << name;
+    EXPECT_EQ(full.leastPushes, fewest) << name;
+    EXPECT_EQ(ReplayThroughEngine(grid, full.solution), "") << name;
+    for (std::size_t budget = 1; budget < full.expanded; budget *= 2) {
+      options.limits.maxExpanded = budget;
+      const SolveResult stopped = Solve(puzzle, options);
+      ASSERT_EQ(stopped.status, SolveStatus::OutOfBudget) << name << " " << budget;
+      EXPECT_LE(stopped.leastPushes, fewest) << name << " " << budget;
+      EXPECT_GE(stopped.leastPushes, stopped.lowerBound) << name << " " << budget;
+      raised += stopped.leastPushes > stopped.lowerBound;
+    }
+  }
+  EXPECT_GT(raised, 0);
+  for (const char* room : {kLevel40, kLevel60, kLevel80}) {
+    const Puzzle puzzle = Load(room);
+    SolveOptions options;
+    options.goal = Goal::Pushes;
+    options.aids = SearchAids::All();
+    const SolveResult single = Solve(puzzle, options);
+    options.aids.deepening = true;
+    const SolveResult deepening = Solve(puzzle, options);
+    ASSERT_EQ(deepening.status, SolveStatus::Solved) << room;
+    EXPECT_EQ(deepening.pushes, single.pushes) << room;
+    EXPECT_LT(deepening.stored, single.stored) << room;
+  }
+}
+
+// Counting what its tables hold, the search stops before they pass its
+// memory limit, though an index or the open list doubles at once when it
+// grows: the check comes before each expansion, and counts what the
+// expansion may add.
+TEST(Solver, StopsBeforeItsTablesPassTheMemoryLimit) {
+  const Puzzle puzzle = Load(kLevel80);
+  for (std::size_t mib = 2; mib <= 6; ++mib) {
+    SolveOptions options;
+    options.goal = Goal::Moves;
+    options.limits.countHeld = true;
+    options.limits.maxBytes = mib << 20;
+    const SolveResult r = Solve(puzzle, options);
+    ASSERT_EQ(r.status, SolveStatus::OutOfMemory) << mib << " MiB";
+    EXPECT_LE(r.bytes, options.limits.maxBytes) << mib << " MiB";
   }
 }
 

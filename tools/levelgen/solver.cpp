@@ -114,6 +114,32 @@ void Clear(Bits& b, int i) {
   b[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
 }
 
+// The board's squares as bits, row * kCols + col: a step east is a shift by
+// one, a step south a shift by a row.
+static_assert(kRows * kCols <= 256 && kCols < 64);
+template <int kShift>
+Bits ShiftUp(const Bits& b) {
+  return {b[0] << kShift, b[1] << kShift | b[0] >> (64 - kShift),
+          b[2] << kShift | b[1] >> (64 - kShift), b[3] << kShift | b[2] >> (64 - kShift)};
+}
+template <int kShift>
+Bits ShiftDown(const Bits& b) {
+  return {b[0] >> kShift | b[1] << (64 - kShift), b[1] >> kShift | b[2] << (64 - kShift),
+          b[2] >> kShift | b[3] << (64 - kShift), b[3] >> kShift};
+}
+Bits operator&(const Bits& a, const Bits& b) {
+  return {a[0] & b[0], a[1] & b[1], a[2] & b[2], a[3] & b[3]};
+}
+Bits operator|(const Bits& a, const Bits& b) {
+  return {a[0] | b[0], a[1] | b[1], a[2] | b[2], a[3] | b[3]};
+}
+int Lowest(const Bits& b) {
+  for (int w = 0; w < 4; ++w) {
+    if (b[w] != 0) return w * 64 + std::countr_zero(b[w]);
+  }
+  return -1;
+}
+
 // Cheapest assignment of rows to columns (square matrix), O(n^3): the
 // textbook algorithm, which reads best in one piece.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
@@ -188,6 +214,12 @@ class Column {
   }
   std::uint32_t Size() const { return size_; }
   std::size_t Bytes() const { return blocks_.size() * kBlockItems * width_ * sizeof(T); }
+  // What Bytes() comes to once `more` items have been added.
+  std::size_t BytesAfter(std::size_t more) const {
+    const std::size_t blocks =
+        std::max(blocks_.size(), (size_ + more + kBlockItems - 1) / kBlockItems);
+    return blocks * kBlockItems * width_ * sizeof(T);
+  }
 
  private:
   std::size_t width_;
@@ -223,6 +255,12 @@ class HashIndex {
     }
   }
   std::size_t Bytes() const { return slots_.size() * sizeof(std::uint32_t); }
+  // What Bytes() comes to once `more` new items have been filed.
+  std::size_t BytesAfter(std::size_t more) const {
+    std::size_t slots = slots_.size();
+    while ((count_ + more) * 10 > slots * 7) slots *= 2;
+    return slots * sizeof(std::uint32_t);
+  }
 
  private:
   template <class HashOf>
@@ -319,6 +357,17 @@ class Search {
       if (live_[c]) liveIndex_[c] = live++, liveCell_.push_back(c);
     }
     words_ = std::max(1, (live + 63) / 64);
+    square_.resize(n_);
+    cellOfSquare_.assign(static_cast<std::size_t>(kRows) * kCols, -1);
+    for (int c = 0; c < n_; ++c) {
+      square_[c] = pz_.Row(c) * kCols + pz_.Col(c);
+      cellOfSquare_[square_[c]] = c;
+      Set(openSquares_, square_[c]);
+    }
+    for (int sq = 0; sq < kRows * kCols; ++sq) {
+      if (sq % kCols != 0) Set(notFirstColumn_, sq);
+      if (sq % kCols != kCols - 1) Set(notLastColumn_, sq);
+    }
     keys_ = Column<std::uint64_t>(words_);
     boundKeys_ = Column<std::uint64_t>(words_);
     for (int t : pz_.Targets()) Set(targetBits_, t);
@@ -333,6 +382,9 @@ class Search {
 
   SolveResult Run();
   int Estimate(const Bits& boxes, int keeper);
+  // The least estimate of a position turned away for reaching
+  // knownLength; UINT32_MAX when none was.
+  std::uint32_t LeastCut() const { return cut_; }
 
  private:
   // Push distance from cell to target index t ignoring other boxes.
@@ -393,6 +445,7 @@ class Search {
   bool Start();
   bool AtLimit();
   std::size_t Bytes() const;
+  std::size_t BytesAfterExpansion() const;
   std::size_t FixedBytes() const;
   std::uint32_t PopBest();
   void PushOpen(std::uint32_t index);
@@ -403,6 +456,7 @@ class Search {
     std::uint32_t g;
     Bits boxes;
     Bits key;
+    Bits freeSquares;  // for the pushes goals
   };
   void TryPush(const Parent& parent, int stand, int dir);
   void Admit(const Candidate& child);
@@ -413,6 +467,10 @@ class Search {
   // Fills dist_ from the keeper over cells without boxes; returns the lowest
   // reachable cell.
   int Flood(const Bits& boxes, int keeper);
+  // The same lowest cell, from the free squares of the board as bits (see
+  // ShiftUp): all of a step's cells at once, which is quicker than a walk.
+  int LowestReach(const Bits& freeSquares, int keeper) const;
+  Bits FreeSquares(const Bits& boxes) const;
   bool Frozen(const Bits& boxes, int cell, std::vector<int>& group);
   bool AxisBlocked(const Bits& boxes, int cell, int dirA, std::vector<int>& group);
   bool Deadlocked(const Bits& boxes, int cell);
@@ -431,6 +489,7 @@ class Search {
   bool deadCorrals_ = false;
   bool walkBound_ = false;
   bool frozenWalls_ = false;
+  std::uint32_t cut_ = std::numeric_limits<std::uint32_t>::max();
   std::vector<int> group_;
   // Push distances with boxes frozen on targets as walls, by frozen set.
   struct Around {
@@ -445,6 +504,8 @@ class Search {
   std::vector<bool> live_;
   Bits targetBits_{}, targetKey_{};
   std::vector<int> liveIndex_, liveCell_;
+  std::vector<int> square_, cellOfSquare_;  // cell -> board square, and back
+  Bits openSquares_{}, notFirstColumn_{}, notLastColumn_{};
   int words_ = 1;  // of a packed set of boxes
   std::vector<int> dist_, reach_, from_, queue_;
   std::vector<char> asWall_;
@@ -641,6 +702,31 @@ int Search::Flood(const Bits& boxes, int keeper) {
   return lowest;
 }
 
+Bits Search::FreeSquares(const Bits& boxes) const {
+  Bits free = openSquares_;
+  for (int w = 0; w < 4; ++w) {
+    for (std::uint64_t m = boxes[w]; m; m &= m - 1)
+      Clear(free, square_[w * 64 + std::countr_zero(m)]);
+  }
+  return free;
+}
+
+int Search::LowestReach(const Bits& freeSquares, int keeper) const {
+  Bits reach{};
+  Set(reach, square_[keeper]);
+  for (;;) {
+    const Bits grown =
+        (reach | (ShiftUp<1>(reach) & notFirstColumn_) | (ShiftDown<1>(reach) & notLastColumn_) |
+         ShiftUp<kCols>(reach) | ShiftDown<kCols>(reach)) &
+        freeSquares;
+    if (grown == reach) break;
+    reach = grown;
+  }
+  // Cells are numbered in the board's order, so the lowest square is the
+  // lowest cell.
+  return cellOfSquare_[Lowest(reach)];
+}
+
 bool Search::AxisBlocked(const Bits& boxes, int cell, int dirA, std::vector<int>& group) {
   const int a = pz_.Neighbour(cell, dirA);
   const int b = pz_.Neighbour(cell, dirA + 2);
@@ -736,12 +822,27 @@ std::size_t Search::FixedBytes() const {
   return pushDist_.size() * sizeof(int) + loneBox_.size() * sizeof(std::uint16_t) + aroundBytes_;
 }
 
+// What the tables may hold once the next position is expanded: each of its
+// pushes may store a position and a set of boxes. An index or the open list
+// that must grow for them doubles, so a limit checked only between
+// expansions must be checked against what they will hold after one.
+std::size_t Search::BytesAfterExpansion() const {
+  const std::size_t more = static_cast<std::size_t>(4) * static_cast<std::size_t>(k_);
+  std::size_t open = open_.capacity();
+  if (open_.size() + more > open) open = std::max(open * 2, open_.size() + more);
+  return keys_.BytesAfter(more) + keepers_.BytesAfter(more) + parents_.BytesAfter(more) +
+         gs_.BytesAfter(more) + hs_.BytesAfter(more) + nodeIndex_.BytesAfter(more) +
+         boundKeys_.BytesAfter(more) + bounds_.BytesAfter(more) + boundIndex_.BytesAfter(more) +
+         open * sizeof(Entry) + FixedBytes();
+}
+
 bool Search::AtLimit() {
   const SearchLimits& limits = opt_.limits;
   const std::size_t held = Bytes();
   result_.bytes = std::max(result_.bytes, held);
   result_.stored = keys_.Size();
-  const std::size_t bytes = limits.countHeld ? held : first_.Bytes(open_.size()) + FixedBytes();
+  const std::size_t bytes =
+      limits.countHeld ? BytesAfterExpansion() : first_.Bytes(open_.size()) + FixedBytes();
   if (result_.expanded >= limits.maxExpanded) {
     result_.status = SolveStatus::OutOfBudget;
     return true;
@@ -753,6 +854,11 @@ bool Search::AtLimit() {
   // The clock is read now and then only: it costs more than an expansion.
   if (limits.deadline != std::chrono::steady_clock::time_point::max() &&
       result_.expanded % 256 == 0 && std::chrono::steady_clock::now() >= limits.deadline) {
+    result_.status = SolveStatus::OutOfTime;
+    return true;
+  }
+  if (limits.cpuDeadline != std::numeric_limits<std::clock_t>::max() &&
+      result_.expanded % 256 == 0 && std::clock() >= limits.cpuDeadline) {
     result_.status = SolveStatus::OutOfTime;
     return true;
   }
@@ -778,7 +884,11 @@ std::uint32_t Search::PopBest() {
 }
 
 void Search::Admit(const Candidate& child) {
-  if (!weighted_ && child.g + static_cast<std::uint32_t>(child.h) >= opt_.knownLength) return;
+  if (const std::uint32_t f = child.g + static_cast<std::uint32_t>(child.h);
+      !weighted_ && f >= opt_.knownLength) {
+    cut_ = std::min(cut_, f);
+    return;
+  }
   const std::uint32_t seen = FindNode(child.key, child.keeper, child.hash);
   if (seen != 0 && gs_[seen - 1] <= child.g) return;
   const std::uint32_t index = keys_.Add();
@@ -804,6 +914,7 @@ bool Search::Start() {
   const Bits key = live ? Pack(start) : Bits{};
   const int h0 = live ? Bound(start, key, KeyHash(key.data())) : -1;
   result_.lowerBound = std::max(h0, 0);
+  result_.leastPushes = result_.lowerBound;
   if (h0 < 0) {
     result_.status = SolveStatus::Unsolvable;
     return false;
@@ -926,8 +1037,9 @@ bool Search::ChooseCorral(const Bits& boxes) {
 }
 
 void Search::Expand(std::uint32_t index) {
-  Parent node{index, gs_[index], Unpack(keys_.At(index)), {}};
+  Parent node{index, gs_[index], Unpack(keys_.At(index)), {}, {}};
   std::copy_n(keys_.At(index), words_, node.key.begin());
+  if (!exactKeeper_) node.freeSquares = FreeSquares(node.boxes);
   Flood(node.boxes, keepers_[index]);
   if (exactKeeper_ && (hs_[index] & kWalkCounted) == 0) {
     // Counted when first taken from the list: if the walk raises its
@@ -941,7 +1053,11 @@ void Search::Expand(std::uint32_t index) {
                    : stored + walk;
     hs_[index] = static_cast<std::uint16_t>(std::max(h, stored) | kWalkCounted);
     if (h > stored) {
-      if (weighted_ || node.g + static_cast<std::uint32_t>(h) < opt_.knownLength) PushOpen(index);
+      if (weighted_ || node.g + static_cast<std::uint32_t>(h) < opt_.knownLength) {
+        PushOpen(index);
+      } else {
+        cut_ = std::min(cut_, node.g + static_cast<std::uint32_t>(h));
+      }
       return;
     }
   }
@@ -982,7 +1098,14 @@ void Search::TryPush(const Parent& parent, int stand, int dir) {
   child.h = walkBound_ ? std::max(h, LoneBoxBound(boxes, box)) : h;
   child.g = parent.g + (exactKeeper_ ? static_cast<std::uint32_t>(reach_[stand]) + 1 : 1);
   if (child.g > kMaxG) return;
-  child.keeper = exactKeeper_ ? box : Flood(boxes, box);
+  if (exactKeeper_) {
+    child.keeper = box;
+  } else {
+    Bits free = parent.freeSquares;
+    Set(free, square_[box]);
+    Clear(free, square_[to]);
+    child.keeper = LowestReach(free, box);
+  }
   child.hash = PositionHash(boxHash, child.keeper);
   child.parent = parent.index;
   Admit(child);
@@ -993,6 +1116,7 @@ SolveResult Search::Finish(std::uint32_t index) {
   result_.solution = Rebuild(index);
   CountSolution(result_.solution, &result_.moves, &result_.pushes);
   result_.optimal = !weighted_;
+  if (opt_.goal == Goal::Pushes) result_.leastPushes = result_.pushes;
   result_.bytes = std::max(result_.bytes, Bytes());
   result_.stored = keys_.Size();
   return result_;
@@ -1089,6 +1213,43 @@ SolveResult SolveFirst(const Puzzle& puzzle, const SolveOptions& options) {
   return r;
 }
 
+// The deepening proof of the fewest pushes: rounds of the search under a
+// rising limit. The first limit, 1, turns away the start unless it is
+// solved, and so learns its bound.
+SolveResult Deepen(const Puzzle& puzzle, const SolveOptions& options) {
+  SolveOptions round = options;
+  round.aids.deepening = false;
+  std::size_t expanded = 0;
+  std::size_t generated = 0;
+  std::size_t bytes = 0;
+  int least = 0;
+  for (std::uint32_t limit = 1;;) {
+    round.knownLength = std::min(limit, options.knownLength);
+    round.limits.maxExpanded =
+        options.limits.maxExpanded - std::min(expanded, options.limits.maxExpanded);
+    Search search(puzzle, round);
+    SolveResult r = search.Run();
+    expanded += r.expanded;
+    generated += r.generated;
+    bytes = std::max(bytes, r.bytes);
+    r.expanded = expanded;
+    r.generated = generated;
+    r.bytes = bytes;
+    least = std::max(least, r.lowerBound);
+    const std::uint32_t cut = search.LeastCut();
+    if (r.status == SolveStatus::Unsolvable && cut != std::numeric_limits<std::uint32_t>::max()) {
+      // No solution has fewer pushes than the least estimate turned away.
+      least = std::max(least, static_cast<int>(cut));
+    }
+    r.leastPushes = r.status == SolveStatus::Solved ? r.pushes : least;
+    if (r.status != SolveStatus::Unsolvable || cut == std::numeric_limits<std::uint32_t>::max() ||
+        round.knownLength >= options.knownLength) {
+      return r;
+    }
+    limit = cut + 1;
+  }
+}
+
 }  // namespace
 
 SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options) {
@@ -1101,6 +1262,7 @@ SolveResult Solve(const Puzzle& puzzle, const SolveOptions& options) {
       options.knownLength == std::numeric_limits<std::uint32_t>::max()) {
     return SolveFirst(puzzle, options);
   }
+  if (options.goal == Goal::Pushes && options.aids.deepening) return Deepen(puzzle, options);
   Search search(puzzle, options);
   return search.Run();
 }

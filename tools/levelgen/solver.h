@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ struct SearchLimits {
   std::size_t maxExpanded = std::numeric_limits<std::size_t>::max();
   std::size_t maxBytes = std::size_t{1} << 30;
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // The same in processor time (std::clock), which a busy machine does not
+  // shorten: for measurements.
+  std::clock_t cpuDeadline = std::numeric_limits<std::clock_t>::max();
   // How maxBytes is counted. By default the search is charged what the
   // solver's first, roomier tables held for the same positions (about three
   // times what they hold now): the level generator stops its record searches
@@ -91,6 +95,15 @@ struct SearchAids {
   // stores only somewhat fewer (a ten-box room of four rooms: 11% fewer).
   bool solutionFirst = false;
 
+  // Pushes goals: the proof runs in rounds, each keeping only positions
+  // whose estimate is under a limit: the first limit lets through the
+  // starting position's bound, each next one the least estimate the round
+  // before turned away. A round that finds a solution has found the fewest
+  // pushes, and no round stores the positions beyond them, which a single
+  // search keeps as its frontier. The rounds before the last are searched
+  // again each time.
+  bool deepening = false;
+
   // The aids solve and check use.
   static SearchAids All() { return {true, true, true, false}; }
 };
@@ -123,6 +136,9 @@ struct SolveResult {
   int moves = 0;
   int pushes = 0;
   int lowerBound = 0;  // pushes, from the matching of boxes to targets
+  // Pushes no solution can do with fewer of: lowerBound, or more where a
+  // deepening proof's rounds have shown that none is shorter.
+  int leastPushes = 0;
   std::size_t expanded = 0;
   std::size_t generated = 0;
   std::size_t stored = 0;  // positions the search's table held at the end
