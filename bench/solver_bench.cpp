@@ -15,8 +15,9 @@
 // --plain runs the search the level generator uses, without the search aids,
 // to compare against; --aids names the aids to use, of w (the walk in the
 // moves bound), c (corrals), f (boxes frozen on targets as walls), s (a
-// solution found first bounds the fewest-pushes proof) and d (the
-// fewest-pushes proof in rounds under a rising limit).
+// solution found first bounds the fewest-pushes proof), d (the
+// fewest-pushes proof in rounds under a rising limit) and u (each child's
+// matching bound updated from its parent's; without it, worked out whole).
 // --max-seconds stops each search after S seconds, --max-cpu after S seconds
 // of processor time, which other programs on a busy machine do not take
 // away; --pushes-only skips the fewest-moves proof; --no-reference skips the
@@ -120,6 +121,7 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
       args.aids.frozenWalls = letters.find('f') != std::string_view::npos;
       args.aids.solutionFirst = letters.find('s') != std::string_view::npos;
       args.aids.deepening = letters.find('d') != std::string_view::npos;
+      args.aids.updateMatching = letters.find('u') != std::string_view::npos;
     } else if (arg == "--levels" && valued) {
       const std::string_view range = argv[++i];
       const std::size_t dash = range.find('-');

@@ -532,6 +532,37 @@ TEST(Solver, DeepeningProvesTheFewestPushesInRounds) {
   }
 }
 
+// The matching bound updated from the parent's finds every bound the whole
+// matching finds: the searches with and without it expand and store the same
+// positions and come to the same lengths.
+TEST(Solver, AnUpdatedMatchingFindsTheSameBounds) {
+  std::vector<std::pair<std::string, Grid>> levels;
+  for (const char* room : {kLevel40, kLevel60, kLevel75, kLevel80}) {
+    std::string error;
+    levels.emplace_back(std::string(room).substr(0, 40), *ParseLevelText(room, &error));
+  }
+  for (auto& level : BuiltinGrids(1, 30)) levels.push_back(std::move(level));
+  for (const auto& [name, grid] : levels) {
+    Puzzle puzzle;
+    std::string error;
+    ASSERT_TRUE(puzzle.Load(grid, &error)) << error;
+    for (const SearchAids& aids : {SearchAids{}, SearchAids::All()}) {
+      SolveOptions options;
+      options.goal = Goal::Pushes;
+      options.aids = aids;
+      options.aids.updateMatching = true;
+      const SolveResult updated = Solve(puzzle, options);
+      options.aids.updateMatching = false;
+      const SolveResult whole = Solve(puzzle, options);
+      const std::string which = name + (aids.frozenWalls ? " aided" : " plain");
+      ASSERT_EQ(updated.status, SolveStatus::Solved) << which;
+      EXPECT_EQ(updated.pushes, whole.pushes) << which;
+      EXPECT_EQ(updated.expanded, whole.expanded) << which;
+      EXPECT_EQ(updated.stored, whole.stored) << which;
+    }
+  }
+}
+
 // Counting what its tables hold, the search stops before they pass its
 // memory limit, though an index or the open list doubles at once when it
 // grows: the check comes before each expansion, and counts what the

@@ -141,8 +141,53 @@ int Lowest(const Bits& b) {
 }
 
 // Cheapest assignment of rows to columns (square matrix), O(n^3): the
-// textbook algorithm, which reads best in one piece.
+// textbook algorithm, a row at a time. One row joins the assignment of the
+// rows before it by the cheapest augmenting path, in O(n^2): the potentials
+// u and v must be feasible (no reduced cost below zero) and tight on the
+// assigned pairs, p[j] the row of column j (0: none), all 1-based.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
+void HungarianRow(const std::vector<int>& cost, int n, int i, std::vector<int>& u,
+                  std::vector<int>& v, std::vector<int>& p, std::vector<int>& way,
+                  std::vector<int>& minv, std::vector<char>& used) {
+  way.resize(n + 1);
+  p[0] = i;
+  int j0 = 0;
+  minv.assign(n + 1, INT_MAX);
+  used.assign(n + 1, 0);
+  do {
+    used[j0] = 1;
+    const int i0 = p[j0];
+    int delta = INT_MAX;
+    int j1 = 0;
+    for (int j = 1; j <= n; ++j) {
+      if (used[j]) continue;
+      const int cur = cost[(i0 - 1) * n + (j - 1)] - u[i0] - v[j];
+      if (cur < minv[j]) minv[j] = cur, way[j] = j0;
+      if (minv[j] < delta) delta = minv[j], j1 = j;
+    }
+    for (int j = 0; j <= n; ++j) {
+      if (used[j]) {
+        u[p[j]] += delta;
+        v[j] -= delta;
+      } else {
+        minv[j] -= delta;
+      }
+    }
+    j0 = j1;
+  } while (p[j0] != 0);
+  do {
+    const int j1 = way[j0];
+    p[j0] = p[j1];
+    j0 = j1;
+  } while (j0 != 0);
+}
+
+int AssignedCost(const std::vector<int>& cost, int n, const std::vector<int>& p) {
+  int total = 0;
+  for (int j = 1; j <= n; ++j) total += cost[(p[j] - 1) * n + (j - 1)];
+  return total;
+}
+
 int Hungarian(const std::vector<int>& cost, int n, std::vector<int>& u, std::vector<int>& v,
               std::vector<int>& p, std::vector<int>& way, std::vector<int>& minv,
               std::vector<char>& used) {
@@ -150,41 +195,8 @@ int Hungarian(const std::vector<int>& cost, int n, std::vector<int>& u, std::vec
   v.assign(n + 1, 0);
   p.assign(n + 1, 0);
   way.assign(n + 1, 0);
-  for (int i = 1; i <= n; ++i) {
-    p[0] = i;
-    int j0 = 0;
-    minv.assign(n + 1, INT_MAX);
-    used.assign(n + 1, 0);
-    do {
-      used[j0] = 1;
-      const int i0 = p[j0];
-      int delta = INT_MAX;
-      int j1 = 0;
-      for (int j = 1; j <= n; ++j) {
-        if (used[j]) continue;
-        const int cur = cost[(i0 - 1) * n + (j - 1)] - u[i0] - v[j];
-        if (cur < minv[j]) minv[j] = cur, way[j] = j0;
-        if (minv[j] < delta) delta = minv[j], j1 = j;
-      }
-      for (int j = 0; j <= n; ++j) {
-        if (used[j]) {
-          u[p[j]] += delta;
-          v[j] -= delta;
-        } else {
-          minv[j] -= delta;
-        }
-      }
-      j0 = j1;
-    } while (p[j0] != 0);
-    do {
-      const int j1 = way[j0];
-      p[j0] = p[j1];
-      j0 = j1;
-    } while (j0 != 0);
-  }
-  int total = 0;
-  for (int j = 1; j <= n; ++j) total += cost[(p[j] - 1) * n + (j - 1)];
-  return total;
+  for (int i = 1; i <= n; ++i) HungarianRow(cost, n, i, u, v, p, way, minv, used);
+  return AssignedCost(cost, n, p);
 }
 
 // Items in blocks of fixed size, `width` values each: a column grows without
@@ -348,6 +360,7 @@ class Search {
     deadCorrals_ = opt_.aids.corrals && exactKeeper_;
     walkBound_ = opt_.aids.walkBound && exactKeeper_;
     frozenWalls_ = opt_.aids.frozenWalls;
+    updateMatching_ = opt_.aids.updateMatching;
     ComputeDistances();
     if (walkBound_) ComputeLoneBoxMoves();
     // A stored position packs its boxes over the cells a box may stand on.
@@ -464,6 +477,10 @@ class Search {
 
   int Bound(const Bits& boxes, const Bits& key, std::uint64_t boxHash);
   int Matching(const Bits& boxes);
+  Bits FrozenOnTargets(const Bits& boxes);
+  static constexpr int kNotUpdated = INT_MIN;
+  int UpdatedMatching(const Bits& boxes, const Bits& frozen, const int* dist);
+  bool MatchParent(const Bits& boxes);
   // Fills dist_ from the keeper over cells without boxes; returns the lowest
   // reachable cell.
   int Flood(const Bits& boxes, int keeper);
@@ -512,6 +529,20 @@ class Search {
   std::vector<int> cost_, hu_, hv_, hp_, hway_, hminv_;
   std::vector<char> hused_;
   std::vector<int> boxList_;
+  // The matching of the position being expanded, which each child's differs
+  // from in one box only: the child's is then found by moving that box's
+  // row and letting it join again, a row's work instead of every row's.
+  struct Matched {
+    bool valid = false;
+    Bits boxes, frozen;
+    const int* dist = nullptr;
+    std::vector<int> cells;  // of the rows, in order
+    std::vector<int> cost, u, v, p;
+  };
+  Matched parentMatch_;
+  std::vector<int> savedRow_;
+  bool updateMatching_ = false;
+  int movedFrom_ = -1, movedTo_ = -1;  // the push a bound is asked for, if any
   // The stored positions, by number, column by column; number 0 stands for
   // "no parent". The push that made a position is read from its boxes and
   // its parent's.
@@ -645,16 +676,11 @@ int Search::Matching(const Bits& boxes) {
     for (std::uint64_t m = boxes[w]; m; m &= m - 1)
       boxList_.push_back(w * 64 + std::countr_zero(m));
   }
-  // Boxes frozen on targets never move again: they keep their targets and
-  // are walls to the others, which may then have farther to go or no way.
-  const int* dist = pushDist_.data();
-  Bits frozen{};
-  if (frozenWalls_) {
-    for (int b : boxList_) {
-      if (pz_.IsTarget(b) && Frozen(boxes, b, group_)) Set(frozen, b);
-      group_.clear();
-    }
-    if (frozen != Bits{}) dist = PushDistAround(frozen);
+  const Bits frozen = FrozenOnTargets(boxes);
+  const int* dist = frozen != Bits{} ? PushDistAround(frozen) : pushDist_.data();
+  if (updateMatching_ && movedFrom_ >= 0) {
+    const int updated = UpdatedMatching(boxes, frozen, dist);
+    if (updated != kNotUpdated) return updated;
   }
   for (int b = 0; b < k_; ++b) {
     bool any = false;
@@ -669,6 +695,86 @@ int Search::Matching(const Bits& boxes) {
   }
   const int total = Hungarian(cost_, k_, hu_, hv_, hp_, hway_, hminv_, hused_);
   return total >= kInf ? -1 : total;
+}
+
+// Boxes frozen on targets never move again: they keep their targets and
+// are walls to the others, which may then have farther to go or no way.
+Bits Search::FrozenOnTargets(const Bits& boxes) {
+  Bits frozen{};
+  if (!frozenWalls_) return frozen;
+  for (int w = 0; w < 4; ++w) {
+    for (std::uint64_t m = boxes[w]; m; m &= m - 1) {
+      const int b = w * 64 + std::countr_zero(m);
+      if (pz_.IsTarget(b) && Frozen(boxes, b, group_)) Set(frozen, b);
+      group_.clear();
+    }
+  }
+  return frozen;
+}
+
+// Solves the matching of a parent's boxes and keeps it; false when it has
+// no finite cost.
+bool Search::MatchParent(const Bits& boxes) {
+  Matched& m = parentMatch_;
+  m.valid = false;
+  m.boxes = boxes;
+  m.frozen = FrozenOnTargets(boxes);
+  m.dist = m.frozen != Bits{} ? PushDistAround(m.frozen) : pushDist_.data();
+  m.cells.clear();
+  for (int w = 0; w < 4; ++w) {
+    for (std::uint64_t mask = boxes[w]; mask; mask &= mask - 1)
+      m.cells.push_back(w * 64 + std::countr_zero(mask));
+  }
+  m.cost.resize(static_cast<std::size_t>(k_) * k_);
+  for (int b = 0; b < k_; ++b) {
+    const int cell = m.cells[b];
+    const bool stays = Test(m.frozen, cell);
+    for (int t = 0; t < k_; ++t) {
+      m.cost[b * k_ + t] = stays ? (pz_.Targets()[t] == cell ? 0 : kInf) : m.dist[t * n_ + cell];
+    }
+  }
+  m.valid = Hungarian(m.cost, k_, m.u, m.v, m.p, hway_, hminv_, hused_) < kInf;
+  return m.valid;
+}
+
+// The matching of a child one push away from the parent, from the parent's:
+// the same when every other box keeps its row, that is when the same boxes
+// are frozen. kNotUpdated when it cannot be had that way.
+int Search::UpdatedMatching(const Bits& boxes, const Bits& frozen, const int* dist) {
+  Bits parent = boxes;
+  Clear(parent, movedTo_);
+  Set(parent, movedFrom_);
+  Matched& m = parentMatch_;
+  if ((!m.valid || m.boxes != parent) && !MatchParent(parent)) return kNotUpdated;
+  if (m.frozen != frozen || m.dist != dist) return kNotUpdated;
+  const int row =
+      static_cast<int>(std::find(m.cells.begin(), m.cells.end(), movedFrom_) - m.cells.begin());
+  int* costs = m.cost.data() + static_cast<std::ptrdiff_t>(row) * k_;
+  savedRow_.assign(costs, costs + k_);
+  bool any = false;
+  for (int t = 0; t < k_; ++t) {
+    costs[t] = dist[t * n_ + movedTo_];
+    any |= costs[t] < kInf;
+  }
+  int total = -1;
+  if (any) {
+    hu_ = m.u;
+    hv_ = m.v;
+    hp_ = m.p;
+    // The row leaves its column and takes the highest potential its new
+    // costs allow, so that no reduced cost falls below zero.
+    for (int j = 1; j <= k_; ++j) {
+      if (hp_[j] == row + 1) hp_[j] = 0;
+    }
+    int least = INT_MAX;
+    for (int j = 1; j <= k_; ++j) least = std::min(least, costs[j - 1] - hv_[j]);
+    hu_[row + 1] = least;
+    HungarianRow(m.cost, k_, row + 1, hu_, hv_, hp_, hway_, hminv_, hused_);
+    total = AssignedCost(m.cost, k_, hp_);
+    if (total >= kInf) total = -1;
+  }
+  std::copy(savedRow_.begin(), savedRow_.end(), costs);
+  return total;
 }
 
 int Search::Bound(const Bits& boxes, const Bits& key, std::uint64_t boxHash) {
@@ -1092,7 +1198,10 @@ void Search::TryPush(const Parent& parent, int stand, int dir) {
   Clear(child.key, liveIndex_[box]);
   Set(child.key, liveIndex_[to]);
   const std::uint64_t boxHash = KeyHash(child.key.data());
+  movedFrom_ = box;
+  movedTo_ = to;
   const int h = Bound(boxes, child.key, boxHash);
+  movedFrom_ = -1;
   if (h < 0) return;
   ++result_.generated;
   child.h = walkBound_ ? std::max(h, LoneBoxBound(boxes, box)) : h;

@@ -104,8 +104,14 @@ struct SearchAids {
   // again each time.
   bool deepening = false;
 
+  // Every goal: the matching bound of a position one push from the one
+  // being expanded is found from that one's, moving the pushed box's row
+  // only. The same bounds, found sooner; on by default, a switch only to
+  // measure it and to check that it finds the same.
+  bool updateMatching = true;
+
   // The aids solve and check use.
-  static SearchAids All() { return {true, true, true, false}; }
+  static SearchAids All() { return {true, true, true, false, false, true}; }
 };
 
 struct SolveOptions {
