@@ -644,6 +644,42 @@ TEST(IniFile, ALockFileLeftByAnotherUser) {
   }
 }
 
+// Copies of the game writing at once, each its own `writes` best counts
+// (copy 0 box1 to boxN, copy 1 the next N, ...) with the patience a player's
+// copy has; waits for them all. What went wrong, each part after ", ": a copy
+// that failed, a count that was lost; empty when nothing did.
+std::string CopiesWriteAtOnce(const fs::path& path, int copies, int writes) {
+  std::vector<pid_t> pids;
+  for (int copy = 0; copy < copies; ++copy) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      try {
+        IniFile ini(path.string(), PatientPause);
+        for (int i = 1; i <= writes; ++i) {
+          const int level = copy * writes + i;
+          ini.WriteInteger("box", "box" + std::to_string(level), level);
+        }
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    pids.push_back(pid);
+  }
+  std::string wrong;
+  for (const pid_t pid : pids) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      wrong += ", a copy failed";
+  }
+  IniFile ini(path.string());
+  for (int level = 1; level <= copies * writes; ++level) {
+    if (ini.ReadInteger("box", "box" + std::to_string(level), 0) != level)
+      wrong += ", box" + std::to_string(level) + " lost";
+  }
+  return wrong;
+}
+
 // The lock file is the game's only by its name. Whatever stands there instead
 // (a file no one but its owner may open, a folder, a link, a pipe) never
 // keeps the player from a settings file the player may write, and is left as
@@ -689,37 +725,10 @@ TEST(IniFile, ADamagedLockFileDoesNotLockThePlayerOut) {
       if (!readableFolder) fs::permissions(folder, fs::perms(0333));
 
       const std::string report = AsPlayer([&] {
-        std::string result = TryWrite(path, "score", "lastscore", "12");
+        const std::string result = TryWrite(path, "score", "lastscore", "12");
         if (!readableFolder) return result;
         // Copies writing at once, through the same damaged lock file.
-        std::vector<pid_t> copies;
-        for (int copy = 0; copy < 3; ++copy) {
-          const pid_t pid = ::fork();
-          if (pid == 0) {
-            try {
-              IniFile ini(path.string(), PatientPause);
-              for (int i = 1; i <= 10; ++i) {
-                const int level = copy * 10 + i;
-                ini.WriteInteger("box", "box" + std::to_string(level), level);
-              }
-            } catch (...) {
-              ::_exit(1);
-            }
-            ::_exit(0);
-          }
-          copies.push_back(pid);
-        }
-        for (const pid_t pid : copies) {
-          int status = 0;
-          if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            result += ", a copy failed";
-        }
-        IniFile ini(path.string());
-        for (int level = 1; level <= 30; ++level) {
-          if (ini.ReadInteger("box", "box" + std::to_string(level), 0) != level)
-            result += ", box" + std::to_string(level) + " lost";
-        }
-        return result;
+        return result + CopiesWriteAtOnce(path, 3, 10);
       });
 
       fs::permissions(folder, fs::perms(0755));
@@ -1019,34 +1028,7 @@ TEST(IniFile, AWriteWaitsAsLongAsOtherCopiesWrite) {
 TEST(IniFile, CopiesWritingAtOnceLoseNoUpdate) {
   TempDir dir;
   const fs::path path = dir / "Cratory.ini";
-  constexpr int kCopies = 4;
-  constexpr int kWrites = 25;
-  std::vector<pid_t> copies;
-  for (int copy = 0; copy < kCopies; ++copy) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      try {
-        IniFile ini(path.string(), PatientPause);
-        for (int i = 1; i <= kWrites; ++i) {
-          const int level = copy * kWrites + i;
-          ini.WriteInteger("box", "box" + std::to_string(level), level);
-        }
-      } catch (...) {
-        ::_exit(1);
-      }
-      ::_exit(0);
-    }
-    copies.push_back(pid);
-  }
-  for (const pid_t pid : copies) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  IniFile ini(path.string());
-  for (int level = 1; level <= kCopies * kWrites; ++level) {
-    EXPECT_EQ(ini.ReadInteger("box", "box" + std::to_string(level), 0), level);
-  }
+  EXPECT_EQ(CopiesWriteAtOnce(path, 4, 25), "");
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"Cratory.ini"});
 }
 

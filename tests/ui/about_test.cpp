@@ -59,11 +59,7 @@ class AboutTest : public WindowTest {
   // What a screen reader is told of the About window, with accessibility
   // switched on as an assistive tool switches it on.
   void screenReadersHearTheLinks() {
-    QAccessible::setActive(true);
-    const auto off = qScopeGuard([] { QAccessible::setActive(false); });
-    const auto name = [](QObject* o) {
-      return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
-    };
+    const ScreenReader reader;
     auto form = NewForm();
     ModalScript script;
     // The links: named by their captions, reached with Tab after the close
@@ -82,7 +78,7 @@ class AboutTest : public WindowTest {
         QVERIFY(a->actionInterface()->actionNames().contains(
             QAccessibleActionInterface::pressAction()));
       }
-      QCOMPARE(name(Child(w, "Image1")), QString("Cratory"));
+      QCOMPARE(reader.Name(Child(w, "Image1")), QString("Cratory"));
       QCOMPARE(w->focusWidget(), Child(w, "Button1"));
       QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
       QCOMPARE(w->focusWidget(), home);

@@ -40,20 +40,16 @@ class HelpTest : public WindowTest {
   // What a screen reader is told of the help window's pictures, with
   // accessibility switched on as an assistive tool switches it on.
   void screenReadersHearThePictures() {
-    QAccessible::setActive(true);
-    const auto off = qScopeGuard([] { QAccessible::setActive(false); });
-    const auto name = [](QObject* o) {
-      return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
-    };
+    const ScreenReader reader;
     auto form = NewForm();
     ModalScript script;
     script.Then([&](QWidget* w) {
       const auto done = qScopeGuard([w] { w->close(); });
-      QCOMPARE(name(Child(w, "Image1")), QString("Cratory"));
+      QCOMPARE(reader.Name(Child(w, "Image1")), QString("Cratory"));
       for (int i = 2; i <= 7; ++i) {
         auto* picture = Child<QLabel>(w, QString("Image%1").arg(i));
         QCOMPARE(QAccessible::queryAccessibleInterface(picture)->role(), QAccessible::Graphic);
-        QCOMPARE(name(picture), Child<QLabel>(w, QString("Label%1").arg(i + 5))->text());
+        QCOMPARE(reader.Name(picture), Child<QLabel>(w, QString("Label%1").arg(i + 5))->text());
       }
     });
     QTest::mouseClick(Tool(form.get(), "TBHelp"), Qt::LeftButton);

@@ -158,18 +158,14 @@ class LevelChooserTest : public WindowTest {
   // What a screen reader is told of the level chooser, with accessibility
   // switched on as an assistive tool switches it on.
   void screenReadersHearTheLevelField() {
-    QAccessible::setActive(true);
-    const auto off = qScopeGuard([] { QAccessible::setActive(false); });
-    const auto name = [](QObject* o) {
-      return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
-    };
+    const ScreenReader reader;
     auto form = NewForm();
     ModalScript script;
     script.Then([&](QWidget* w) {
       const auto done = qScopeGuard([w] { w->close(); });
-      QCOMPARE(name(w), QString("选关"));
+      QCOMPARE(reader.Name(w), QString("选关"));
       auto* field = Child<QSpinBox>(w, "SPLevel");
-      QCOMPARE(name(field), Child<QLabel>(w, "Label1")->text());
+      QCOMPARE(reader.Name(field), Child<QLabel>(w, "Label1")->text());
       const auto labels =
           QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
       QCOMPARE(labels.size(), 1);

@@ -63,8 +63,7 @@ class MainWindowTest : public WindowTest {
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCoreApplication::processEvents();
     QCOMPARE(ok(), QString("OK"));
-    QAccessible::setActive(true);
-    const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+    const ScreenReader reader;
     QVERIFY2(ok() == "确定", qPrintable("OK reads " + ok() + "; are Qt's translations installed?"));
   }
 
@@ -618,8 +617,7 @@ class MainWindowTest : public WindowTest {
   // outside the warehouse hidden and the keeper's square the current cell;
   // after each key that square tells what the key did.
   void screenReadersHearTheBoard() {
-    QAccessible::setActive(true);
-    const auto off = qScopeGuard([] { QAccessible::setActive(false); });
+    const ScreenReader reader;
     auto form = NewForm();
     QAccessibleInterface* board = QAccessible::queryAccessibleInterface(BoardOf(form.get()));
     QCOMPARE(board->role(), QAccessible::Table);
@@ -692,8 +690,7 @@ class MainWindowTest : public WindowTest {
   // The tool bar holds its eight commands and nothing else (no gap, no
   // extension button); the bars are named.
   void screenReadersHearTheBarsByName() {
-    QAccessible::setActive(true);
-    const auto off = qScopeGuard([] { QAccessible::setActive(false); });
+    const ScreenReader reader;
     auto form = NewForm();
     QAccessibleInterface* bar =
         QAccessible::queryAccessibleInterface(Child<QToolBar>(form.get(), "ToolBar1"));

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -144,6 +145,18 @@ BoardView* BoardOf(const QObject* form) {
 
 UrlLabel* Link(const QObject* about, const char* name) {
   return dynamic_cast<UrlLabel*>(Child<QLabel>(about, name));
+}
+
+ScreenReader::ScreenReader() {
+  QAccessible::setActive(true);
+}
+
+ScreenReader::~ScreenReader() {
+  QAccessible::setActive(false);
+}
+
+QString ScreenReader::Name(QObject* part) const {
+  return QAccessible::queryAccessibleInterface(part)->text(QAccessible::Name);
 }
 
 std::unique_ptr<TFormMain> WindowTest::NewForm() {

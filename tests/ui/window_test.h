@@ -113,6 +113,19 @@ QToolButton* Tool(const QObject* form, const char* name);
 BoardView* BoardOf(const QObject* form);
 UrlLabel* Link(const QObject* about, const char* name);
 
+// Accessibility switched on, as an assistive tool switches it on, for as
+// long as this lives; then Qt builds each part's interface as soon as the
+// part changes.
+class ScreenReader {
+ public:
+  ScreenReader();
+  ~ScreenReader();
+  ScreenReader(const ScreenReader&) = delete;
+  ScreenReader& operator=(const ScreenReader&) = delete;
+  // What a screen reader is told a part is called.
+  QString Name(QObject* part) const;
+};
+
 // The fixture: each test function runs in a new temporary folder, the
 // current directory, as the game's folder.
 class WindowTest : public QObject {
