@@ -888,6 +888,29 @@ void LetGo(const fs::path& path, int fd) {
   ::close(fd);
 }
 
+// A stand-in copy of the game that takes the lock, holds it through `hold`
+// and lets go; its process id once it holds the lock, -1 when it could not
+// take it.
+pid_t CopyHoldingTheLock(const fs::path& path, const std::function<void()>& hold) {
+  int held[2];
+  if (::pipe(held) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int lock = TakeTheLock(path);
+    const char c = lock >= 0 ? 'l' : 'x';
+    if (::write(held[1], &c, 1) != 1 || lock < 0) ::_exit(2);
+    hold();
+    LetGo(path, lock);
+    ::_exit(0);
+  }
+  char c = 0;
+  const bool holds = pid > 0 && ::read(held[0], &c, 1) == 1 && c == 'l';
+  ::close(held[0]);
+  ::close(held[1]);
+  if (!holds && pid > 0) ::waitpid(pid, nullptr, 0);
+  return holds ? pid : -1;
+}
+
 // While another copy holds the lock, a write waits, and then builds on what
 // that copy wrote. The writing copy tells when it first pauses for the lock,
 // and the holder lets go only then.
@@ -947,22 +970,8 @@ TEST(IniFile, ACopyStoppedWhileHoldingTheLockIsNotWaitedForEver) {
   TempDir dir;
   const fs::path path = dir / "Cratory.ini";
   WriteFile(path, "[box]\nbox1=1\n");
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int lock = TakeTheLock(path);
-    const char c = lock >= 0 ? 'l' : 'x';
-    if (::write(ready[1], &c, 1) != 1) ::_exit(2);
-    ::raise(SIGSTOP);
-    LetGo(path, lock);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_EQ(c, 'l') << "the stand-in copy could not take the lock";
+  const pid_t pid = CopyHoldingTheLock(path, [] { ::raise(SIGSTOP); });
+  ASSERT_GT(pid, 0) << "the stand-in copy could not take the lock";
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
   ASSERT_TRUE(WIFSTOPPED(status));
@@ -991,20 +1000,13 @@ TEST(IniFile, AWriteWaitsAsLongAsOtherCopiesWrite) {
   const fs::path path = dir / "Cratory.ini";
   WriteFile(path, "[box]\nbox1=1\n");
   int letGo[2];
-  int held[2];
   ASSERT_EQ(::pipe(letGo), 0);
-  ASSERT_EQ(::pipe(held), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int lock = TakeTheLock(path);
-    char c = lock >= 0 ? 'l' : 'x';
-    if (::write(held[1], &c, 1) != 1 || ::read(letGo[0], &c, 1) != 1) ::_exit(2);
-    LetGo(path, lock);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(held[0], &c, 1), 1);
-  ASSERT_EQ(c, 'l');
+  const pid_t pid = CopyHoldingTheLock(path, [&] {
+    char c = 0;
+    if (::read(letGo[0], &c, 1) != 1) ::_exit(2);
+  });
+  ASSERT_GT(pid, 0) << "the stand-in copy could not take the lock";
+  const char c = 'g';
   int pauses = 0;
   IniFile ini(path.string(), [&](std::chrono::milliseconds) {
     ++pauses;
@@ -1018,7 +1020,7 @@ TEST(IniFile, AWriteWaitsAsLongAsOtherCopiesWrite) {
   EXPECT_EQ(TryWriteWith(ini, "box", "box2", "2"), "written");
   EXPECT_EQ(pauses, 40);
   EXPECT_EQ(ReadFile(path), "[box]\nbox1=39\nbox2=2\n");
-  for (const int fd : {letGo[0], letGo[1], held[0], held[1]}) ::close(fd);
+  for (const int fd : letGo) ::close(fd);
   if (pauses < 40) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
