@@ -398,6 +398,9 @@ class Search {
   // The least estimate of a position turned away for reaching
   // knownLength; UINT32_MAX when none was.
   std::uint32_t LeastCut() const { return cut_; }
+  // Forgets the positions for a new round of a deepening proof under these
+  // limits; the bounds of the sets of boxes met so far are kept.
+  void NewRound(std::uint32_t knownLength, std::size_t maxExpanded);
 
  private:
   // Push distance from cell to target index t ignoring other boxes.
@@ -1231,6 +1234,21 @@ SolveResult Search::Finish(std::uint32_t index) {
   return result_;
 }
 
+void Search::NewRound(std::uint32_t knownLength, std::size_t maxExpanded) {
+  opt_.knownLength = knownLength;
+  opt_.limits.maxExpanded = maxExpanded;
+  result_ = SolveResult{};
+  keys_ = Column<std::uint64_t>(words_);
+  keepers_ = Column<std::uint8_t>();
+  parents_ = Column<std::uint32_t>();
+  gs_ = Column<std::uint16_t>();
+  hs_ = Column<std::uint16_t>();
+  nodeIndex_ = HashIndex();
+  std::vector<Entry>().swap(open_);
+  first_ = FirstTables();
+  cut_ = std::numeric_limits<std::uint32_t>::max();
+}
+
 SolveResult Search::Run() {
   if (!Start()) return result_;
   while (!open_.empty()) {
@@ -1324,7 +1342,8 @@ SolveResult SolveFirst(const Puzzle& puzzle, const SolveOptions& options) {
 
 // The deepening proof of the fewest pushes: rounds of the search under a
 // rising limit. The first limit, 1, turns away the start unless it is
-// solved, and so learns its bound.
+// solved, and so learns its bound. Each round meets again the sets of boxes
+// of the rounds before, so their bounds are kept from round to round.
 SolveResult Deepen(const Puzzle& puzzle, const SolveOptions& options) {
   SolveOptions round = options;
   round.aids.deepening = false;
@@ -1332,11 +1351,11 @@ SolveResult Deepen(const Puzzle& puzzle, const SolveOptions& options) {
   std::size_t generated = 0;
   std::size_t bytes = 0;
   int least = 0;
+  Search search(puzzle, round);
   for (std::uint32_t limit = 1;;) {
     round.knownLength = std::min(limit, options.knownLength);
-    round.limits.maxExpanded =
-        options.limits.maxExpanded - std::min(expanded, options.limits.maxExpanded);
-    Search search(puzzle, round);
+    search.NewRound(round.knownLength,
+                    options.limits.maxExpanded - std::min(expanded, options.limits.maxExpanded));
     SolveResult r = search.Run();
     expanded += r.expanded;
     generated += r.generated;
