@@ -54,7 +54,7 @@ start_display() {
   mkfifo "$work/displayfd"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
   local number=""
-  read -r -t 120 number <"$work/displayfd" || true
+  read -r -t 90 number <"$work/displayfd" || true
   if [[ ! "$number" =~ ^[0-9]+$ ]]; then
     echo "FAIL: Xvfb did not start:"
     cat "$work/xvfb.log"
@@ -70,17 +70,25 @@ start_display() {
     mkdir -p "$HOME/.fluxbox"
     echo "background: none" >"$HOME/.fluxbox/overlay"
   fi
-  # The window manager is up once it has named itself on the root window. One
-  # that ends at its own start is started again, twice at most, with its
+  # The window manager is up once it has named itself on the root window,
+  # except openbox: it names itself before it takes windows in, and a window
+  # shown in between is never managed (the start failure box once stayed
+  # unmapped for good that way, 2 runs in 28 under load). It runs its
+  # --startup command once it takes them; that command marks the root window.
+  local wm_command=("$1") up='xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+  if [[ "$1" == openbox ]]; then
+    wm_command=(openbox --startup "xprop -root -f CRATORY_WM_UP 8s -set CRATORY_WM_UP up")
+    up='xprop -root CRATORY_WM_UP | grep -q "\"up\""'
+  fi
+  # One that ends at its own start is started again, twice at most, with its
   # output shown: what is tested is the game under a window manager, not the
   # manager's start.
-  local wm attempt status
+  local attempt status
   for attempt in 1 2 3; do
-    "$1" >"$work/wm.log" 2>&1 &
+    "${wm_command[@]}" >"$work/wm.log" 2>&1 &
     wm=$!
     status=0
-    x_wait --alive "$wm" -- sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-      status=$?
+    x_wait --alive "$wm" -- sh -c "$up" || status=$?
     ((status == 0)) && return 0
     ((status == 1)) || exit 1
     echo "$1 ended at start (attempt $attempt):"
@@ -99,7 +107,7 @@ start_session_bus() {
   mkfifo "$work/bus"
   dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" &
   local address=""
-  read -r -t 120 address <"$work/bus" || true
+  read -r -t 90 address <"$work/bus" || true
   if [[ -z "$address" ]]; then
     echo "FAIL: the D-Bus session did not start"
     exit 1
@@ -107,7 +115,7 @@ start_session_bus() {
   export DBUS_SESSION_BUS_ADDRESS="$address"
   # The reply waits as long as the accessibility bus takes to start; the limit
   # only ends a hung run.
-  dbus-send --session --reply-timeout=120000 --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+  dbus-send --session --reply-timeout=90000 --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress >/dev/null
 }
 
@@ -124,9 +132,17 @@ window() {
   if ! found="$(x_wait --alive "$game_pid" -- xdotool search --onlyvisible "$@")"; then
     echo "FAIL: no window for: $*" >&2
     cat "$work/game.log" >&2
+    show_screen >&2
     exit 1
   fi
   head -n1 <<<"$found"
+}
+
+# What a failed wait saw: the window manager, and every window with its name.
+show_screen() {
+  if kill -0 "$wm" 2>/dev/null; then echo "the window manager runs"; else echo "the window manager has ended"; fi
+  cat "$work/wm.log"
+  xwininfo -root -tree 2>&1 | grep -v '^ *$'
 }
 
 # The main window's id, by its caption.
@@ -141,6 +157,7 @@ activate() {
   # shellcheck disable=SC2016 # expanded by the check's own shell
   if ! x_wait -- sh -c '[ "$(xdotool getactivewindow)" = "$1" ]' sh "$1" >/dev/null; then
     echo "FAIL: window $1 did not become the active window" >&2
+    show_screen >&2
     exit 1
   fi
 }

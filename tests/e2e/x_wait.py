@@ -14,9 +14,9 @@ exists: each new window is watched, and CHECK runs after the watch is in place.
 Ends with 0 when CHECK passed; 1 when a process given with --alive ended
 first (CHECK is run once more after it ended, so a state it reached on its
 way out still counts); 2 when nothing passed CHECK within the limit, which only
-ends a hung run (120 s unless given); 3 when the display cannot be opened;
-4 when this helper itself fails, so that no fault of its own reads as an
-answer.
+ends a hung run (90 s unless given: inside the tests' own limits, so the test
+still says what it waited for); 3 when the display cannot be opened; 4 when
+this helper itself fails, so that no fault of its own reads as an answer.
 """
 
 import ctypes
@@ -60,7 +60,7 @@ xlib.XSetErrorHandler.argtypes = [ERROR_HANDLER]
 
 
 def parse(argv):
-    alive, limit = [], 120.0
+    alive, limit = [], 90.0
     while argv and argv[0] != "--":
         option, value, argv = argv[0], argv[1], argv[2:]
         if option == "--alive":
