@@ -41,6 +41,12 @@ bool CueMailbox::WaitPrepared(std::chrono::milliseconds limit) {
   return prepared_.wait_for(lock, limit, [this] { return !prepareAsked_ || prepareDone_; });
 }
 
+bool CueMailbox::WaitPlayedOut(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return prepared_.wait_for(lock, limit,
+                            [this] { return (!prepareAsked_ || prepareDone_) && !sounding_; });
+}
+
 void CueMailbox::Close() {
   std::lock_guard lock(mutex_);
   closed_ = true;
@@ -62,6 +68,15 @@ void CueMailbox::Served(const Requests& asked) {
   {
     std::lock_guard lock(mutex_);
     prepareDone_ = true;
+  }
+  prepared_.notify_all();
+}
+
+void CueMailbox::Sounding(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    if (sounding_ == on) return;
+    sounding_ = on;
   }
   prepared_.notify_all();
 }

@@ -28,6 +28,9 @@ class CueMailbox {
   void Prepare(const std::vector<std::string>& paths);
   // Until what the last Prepare asked, and every Play before it, is served.
   bool WaitPrepared(std::chrono::milliseconds limit);
+  // As WaitPrepared, and until nothing is sounding any more: the last sound
+  // started has played out, or was stopped.
+  bool WaitPlayedOut(std::chrono::milliseconds limit);
   // Takes nothing more; the thread ends at its next look.
   void Close();
 
@@ -41,6 +44,8 @@ class CueMailbox {
   std::optional<Requests> Take();
   // Done with requests taken: a Prepare among them is answered.
   void Served(const Requests& asked);
+  // Whether a sound is playing now, for WaitPlayedOut.
+  void Sounding(bool on);
   // Left since the last Take, or closed meanwhile.
   bool Waiting();
   bool Closed();
@@ -55,11 +60,12 @@ class CueMailbox {
   void WakeLocked();
 
   std::mutex mutex_;
-  std::condition_variable prepared_;  // WaitPrepared
+  std::condition_variable prepared_;  // WaitPrepared, WaitPlayedOut
   std::deque<std::string> waiting_;
   std::vector<std::string> toPrepare_;
   bool prepareAsked_ = false;
   bool prepareDone_ = false;
+  bool sounding_ = false;
   bool closed_ = false;
   const int wake_;  // an event counter: callers add, the thread clears
 };

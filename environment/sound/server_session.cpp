@@ -190,6 +190,7 @@ void ServerSession::CheckServer() {
     if (current_.stream == it->get()) {
       CancelDrain();
       current_ = {};
+      mailbox_.Sounding(false);
     }
     Close(**it);
     it = streams_.erase(it);
@@ -287,6 +288,7 @@ void ServerSession::PlayFile(const std::string& path) {
   }
   // A cue shorter than the server's start threshold must start all the same.
   Unref(api_.pa_stream_trigger(s->stream, nullptr, nullptr));
+  mailbox_.Sounding(true);
 }
 
 void ServerSession::Fallback() {
@@ -361,6 +363,7 @@ void ServerSession::Stop() {
   Unref(api_.pa_stream_flush(current_.stream->stream, nullptr, nullptr));
   Park(*current_.stream);
   current_ = {};
+  mailbox_.Sounding(false);
 }
 
 void ServerSession::Park(Stream& s) {
@@ -390,6 +393,7 @@ void ServerSession::OnDrained(pa_stream*, int success, void* self) {
   me->drain_ = nullptr;
   if (!success) return;
   me->current_ = {};
+  me->mailbox_.Sounding(false);
   me->ParkLater();
 }
 

@@ -49,6 +49,11 @@ bool ServerSound::WaitPrepared(std::chrono::milliseconds limit) {
   return mailbox_.WaitPrepared(limit);
 }
 
+bool ServerSound::WaitPlayedOut(std::chrono::milliseconds limit) {
+  PrepareFiles({});
+  return mailbox_.WaitPlayedOut(limit);
+}
+
 void ServerSound::Start() {
   if (!mailbox_.Usable()) return;
   std::call_once(started_, [this] { thread_ = std::thread([this] { session_->Run(); }); });

@@ -37,6 +37,10 @@ class ServerSound final : public SoundOutput {
   // and with it every Play asked before; false if that took longer than
   // limit. For tools that play at once after starting.
   bool WaitPrepared(std::chrono::milliseconds limit);
+  // Waits until every Play asked so far is served and the sound started last
+  // has played out (or was stopped); false if that took longer than limit.
+  // For tools that end once what they played has been heard.
+  bool WaitPlayedOut(std::chrono::milliseconds limit);
 
   // Where the cue's file lies.
   std::string CuePath(Cue cue) const;

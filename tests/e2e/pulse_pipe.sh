@@ -29,6 +29,12 @@ unset DISPLAY
 pids=()
 cleanup() {
   pulseaudio --kill 2>/dev/null || true
+  # The server removes its own files as it ends, after --kill has returned:
+  # removing the folder meanwhile would race it, and fail.
+  for _ in $(seq 100); do
+    pulseaudio --check 2>/dev/null || break
+    sleep 0.1
+  done
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"

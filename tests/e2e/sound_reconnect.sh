@@ -4,7 +4,10 @@
 # first cue asked after that is heard as promptly as the cues after it. The
 # cues are asked at equal spacing, the first unlike the rest; how promptly
 # each came is read from the recording (see pulse_pipe.sh): the first leads
-# the second as one of the rest leads the next, not by much less.
+# the second as one of the rest leads the next, not by much less. The spacing
+# of the rest counts from when the game took the cue before (the probe's
+# +GAP): a busy machine that is late to take a cue never finds two waiting,
+# which would rightly be heard as one, the newest.
 # Usage: sound_reconnect.sh PATH/TO/sound_probe PATH/TO/cue_match SOUND_DIR
 set -euo pipefail
 probe="$(realpath "$1")"
@@ -17,7 +20,8 @@ push="$sounds/pushbox.wav"
 gap_ms=250
 next=4
 args=("$move" wait "$push")
-for _ in $(seq "$next"); do args+=("$gap_ms" "$move"); done
+args+=("$gap_ms" "$move")
+for _ in $(seq 2 "$next"); do args+=("+$gap_ms" "$move"); done
 
 # The probe waits between the unheard cue and the rest for a line on its
 # standard input, which comes once the server answers and the recording has

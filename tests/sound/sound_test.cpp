@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "environment/sound/mailbox.h"
 #include "environment/sound/server_sound.h"
 
 namespace cratory {
@@ -78,6 +80,25 @@ TEST(SoundOutput, EachCueIsItsFileInTheFolder) {
       {Cue::Retry, "/games/cratory/sound/retry.wav"},
   };
   for (const auto& [cue, path] : cases) EXPECT_EQ(output.CuePath(cue), path) << CueName(cue);
+}
+
+// A tool that ends once its sounds are heard waits for what it asked to be
+// taken, and then for the sound started last to end: played out or stopped.
+TEST(CueMailbox, PlayedOutOnceTakenAndNothingSounds) {
+  CueMailbox mailbox;
+  ASSERT_TRUE(mailbox.Usable());
+  constexpr std::chrono::milliseconds kNow{0};
+  mailbox.Play("move.wav");
+  mailbox.Prepare({});
+  EXPECT_FALSE(mailbox.WaitPlayedOut(kNow)) << "asked, not yet taken";
+  const auto asked = mailbox.Take();
+  ASSERT_TRUE(asked);
+  mailbox.Sounding(true);  // the thread starts the sound, then answers
+  mailbox.Served(*asked);
+  EXPECT_TRUE(mailbox.WaitPrepared(kNow));
+  EXPECT_FALSE(mailbox.WaitPlayedOut(kNow)) << "taken, still sounding";
+  mailbox.Sounding(false);
+  EXPECT_TRUE(mailbox.WaitPlayedOut(kNow));
 }
 
 }  // namespace
