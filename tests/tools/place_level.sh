@@ -76,9 +76,11 @@ if ! cmp -s "$work/levels.txt" "$work/once.txt" ||
   echo "a refused placing wrote a file"; exit 1
 fi
 
-# A level of the set that is still generated, whichever that is now.
-gen="$(awk '/^; generated/ { g = 1; next } /^BOX/ && g && $0 != "BOX5" { sub("BOX", ""); print; exit } { g = 0 }' "$work/levels.txt")"
-[[ -n "$gen" ]] || { echo "no generated level left to note"; exit 1; }
+# A generated level: every level of the set may carry its idea by now, so
+# on the copy level 4's comment is turned back into a generated one's.
+gen=4
+at="$(grep -n "^BOX$gen\$" "$work/levels.txt" | cut -d: -f1)"
+sed -i "$((at - 1))s/.*/; generated; class not measured within the budget/" "$work/levels.txt"
 printf '%s\t3\t9\t9\tfails\tmoves\tforced\t2/6\t-\t0\t0%%\n5\t1\t2\t2\tfails\tbest\tcleanup\t1/1\t-\t0\t0%%\n' \
   "$gen" >"$work/report.tsv"
 python3 "$place" notes "$work/report.tsv" "$work/levels.txt"
