@@ -47,6 +47,11 @@ def handmade_level(path, n):
         if proof not in ('moves', 'pushes', 'best'):
             sys.exit(f'{path}: BOX{n}: unknown proof {proof!r}')
         ideas = [c for c in comments if c is not solution[0]]
+        # The level file has no code for the keeper on a target: the target
+        # would be lost, and the set would break its own rules only later.
+        if any('+' in row for row in lines[at + 1:at + 1 + ROWS]):
+            sys.exit(f'{path}: BOX{n}: the keeper starts on a target (+), which the '
+                     f'level file cannot hold')
         return ideas + lines[at:at + 1 + ROWS], keys, proof
     sys.exit(f'{path}: no BOX{n}')
 

@@ -4,7 +4,8 @@
 # handmade.txt). On a copy, a hand-made level put in slot 5 takes the place
 # of its block and the comments above it, and of its solution line, and
 # nothing else moves; placing it twice gives the same files; a hand-made
-# level without its solution line is refused and writes nothing; and the
+# level without its solution line, or with the keeper on a target (which the
+# level file cannot hold), is refused and writes nothing; and the
 # notes step gives a generated level the class the report measured, leaving
 # a hand-made level's idea as it is.
 # Usage: place_level.sh PLACE_LEVEL.py LEVELS_DIR
@@ -43,6 +44,9 @@ EOF
 )"
 printf '; idea: a test room\n; solution\tRR\tbest\nBOX5\n%s\n\n; idea: no solution line\nBOX6\n%s\n' \
   "$room" "$room" >"$work/handmade.txt"
+# A third with the keeper on a target, which the level file cannot hold.
+printf '\n; idea: keeper on a target\n; solution\tLL\tbest\nBOX7\n%s\n' \
+  "${room/'#@'/'#+'}" >>"$work/handmade.txt"
 python3 "$place" 5 "$work/handmade.txt" "$work/levels.txt" "$work/solutions.txt" >/dev/null
 # Everything but level 5's lines is as it was.
 diff <(grep -v -e '^5	' "$dir/solutions.txt") <(grep -v -e '^5	' "$work/solutions.txt") ||
@@ -68,9 +72,11 @@ python3 "$place" 5 "$work/handmade.txt" "$work/levels.txt" "$work/solutions.txt"
 cmp -s "$work/levels.txt" "$work/once.txt" || { echo "placing twice is not placing once"; exit 1; }
 
 cp "$work/solutions.txt" "$work/solutions-before.txt"
-if python3 "$place" 6 "$work/handmade.txt" "$work/levels.txt" "$work/solutions.txt" 2>/dev/null; then
-  echo "a hand-made level without a solution was placed"; exit 1
-fi
+for n in 6 7; do
+  if python3 "$place" "$n" "$work/handmade.txt" "$work/levels.txt" "$work/solutions.txt" 2>/dev/null; then
+    echo "hand-made level $n (no solution line / keeper on a target) was placed"; exit 1
+  fi
+done
 if ! cmp -s "$work/levels.txt" "$work/once.txt" ||
   ! cmp -s "$work/solutions.txt" "$work/solutions-before.txt"; then
   echo "a refused placing wrote a file"; exit 1
