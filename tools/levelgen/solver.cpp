@@ -481,6 +481,10 @@ class Search {
   int Bound(const Bits& boxes, const Bits& key, std::uint64_t boxHash);
   int Matching(const Bits& boxes);
   Bits FrozenOnTargets(const Bits& boxes);
+  // The cells of the boxes, lowest first.
+  static void Cells(const Bits& boxes, std::vector<int>& out);
+  // What it costs to bring the box on cell to target t in a matching.
+  int PushCost(const Bits& frozen, const int* dist, int cell, int t) const;
   static constexpr int kNotUpdated = INT_MIN;
   int UpdatedMatching(const Bits& boxes, const Bits& frozen, const int* dist);
   bool MatchParent(const Bits& boxes);
@@ -674,11 +678,7 @@ int Search::LoneBoxBound(const Bits& boxes, int keeper) const {
 // The cheapest matching of boxes to targets by push distance; -1 when some
 // box can reach no target.
 int Search::Matching(const Bits& boxes) {
-  boxList_.clear();
-  for (int w = 0; w < 4; ++w) {
-    for (std::uint64_t m = boxes[w]; m; m &= m - 1)
-      boxList_.push_back(w * 64 + std::countr_zero(m));
-  }
+  Cells(boxes, boxList_);
   const Bits frozen = FrozenOnTargets(boxes);
   const int* dist = frozen != Bits{} ? PushDistAround(frozen) : pushDist_.data();
   if (updateMatching_ && movedFrom_ >= 0) {
@@ -688,9 +688,8 @@ int Search::Matching(const Bits& boxes) {
   for (int b = 0; b < k_; ++b) {
     bool any = false;
     const int cell = boxList_[b];
-    const bool stays = Test(frozen, cell);
     for (int t = 0; t < k_; ++t) {
-      const int d = stays ? (pz_.Targets()[t] == cell ? 0 : kInf) : dist[t * n_ + cell];
+      const int d = PushCost(frozen, dist, cell, t);
       cost_[b * k_ + t] = d;
       any |= d < kInf;
     }
@@ -698,6 +697,19 @@ int Search::Matching(const Bits& boxes) {
   }
   const int total = Hungarian(cost_, k_, hu_, hv_, hp_, hway_, hminv_, hused_);
   return total >= kInf ? -1 : total;
+}
+
+void Search::Cells(const Bits& boxes, std::vector<int>& out) {
+  out.clear();
+  for (int w = 0; w < 4; ++w) {
+    for (std::uint64_t m = boxes[w]; m; m &= m - 1) out.push_back(w * 64 + std::countr_zero(m));
+  }
+}
+
+// A box frozen on its target stays there; any other goes by push distance.
+int Search::PushCost(const Bits& frozen, const int* dist, int cell, int t) const {
+  if (Test(frozen, cell)) return pz_.Targets()[t] == cell ? 0 : kInf;
+  return dist[t * n_ + cell];
 }
 
 // Boxes frozen on targets never move again: they keep their targets and
@@ -723,18 +735,10 @@ bool Search::MatchParent(const Bits& boxes) {
   m.boxes = boxes;
   m.frozen = FrozenOnTargets(boxes);
   m.dist = m.frozen != Bits{} ? PushDistAround(m.frozen) : pushDist_.data();
-  m.cells.clear();
-  for (int w = 0; w < 4; ++w) {
-    for (std::uint64_t mask = boxes[w]; mask; mask &= mask - 1)
-      m.cells.push_back(w * 64 + std::countr_zero(mask));
-  }
+  Cells(boxes, m.cells);
   m.cost.resize(static_cast<std::size_t>(k_) * k_);
   for (int b = 0; b < k_; ++b) {
-    const int cell = m.cells[b];
-    const bool stays = Test(m.frozen, cell);
-    for (int t = 0; t < k_; ++t) {
-      m.cost[b * k_ + t] = stays ? (pz_.Targets()[t] == cell ? 0 : kInf) : m.dist[t * n_ + cell];
-    }
+    for (int t = 0; t < k_; ++t) m.cost[b * k_ + t] = PushCost(m.frozen, m.dist, m.cells[b], t);
   }
   m.valid = Hungarian(m.cost, k_, m.u, m.v, m.p, hway_, hminv_, hused_) < kInf;
   return m.valid;
